@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace kor {
+
+// Every file the program reads or writes, derived from the executable's folder and the
+// language (nonzero: English, 0: Chinese). Paths are built with the platform's separator.
+std::filesystem::path configPathOf(const std::filesystem::path& exeFolder);   // config.ini
+std::filesystem::path skinsFolderOf(const std::filesystem::path& exeFolder);  // skins/
+// Macro_EN.dat / Macro_CN.dat beside the executable.
+std::filesystem::path userMacroFileOf(const std::filesystem::path& exeFolder, int language);
+// constMacro.dat beside the executable (built-in macros, both languages).
+std::filesystem::path builtInMacroFileOf(const std::filesystem::path& exeFolder);
+// skins/INI_EN/defMacro.dat or skins/INI_CN/defMacro.dat.
+std::filesystem::path defaultMacroFileOf(const std::filesystem::path& skinsFolder, int language);
+
+// The four layout files, in the order they are loaded.
+enum class Layout { Main, Colour, Advanced, Warning };
+inline constexpr std::array<Layout, 4> LAYOUT_LOAD_ORDER = {Layout::Main, Layout::Colour,
+                                                            Layout::Advanced, Layout::Warning};
+std::filesystem::path layoutFileOf(const std::filesystem::path& skinsFolder, int language,
+                                   Layout layout);
+
+// Section of a profile: "Config" + n, and the factory section reset reads for profile n
+// ("CfgReset_EN5" for profile 5 only when language is exactly 1).
+std::string profileSection(int n);
+std::string factorySection(int n, int language);
+
+}  // namespace kor

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kor::korctl {
+
+// Exit statuses of every command.
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1;     // the command ran and found problems
+inline constexpr int EXIT_ERROR = 2;      // bad arguments, missing file, bad number
+inline constexpr int EXIT_NO_MOUSE = 3;   // no mouse found
+
+// What every command gets: the data folder (--folder DIR, default the executable's folder),
+// the words after the command name with the common options removed, and the two streams.
+struct Context {
+    std::filesystem::path folder;
+    std::vector<std::string> args;
+    bool emulate = false;  // --emulate: the virtual mouse instead of the real HID bus
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// Reads a whole decimal number (optional sign, digits only); false for anything else.
+bool parseNumber(const std::string& text, long& value);
+
+// Runs korctl with argv[1...]; returns the exit status. Used by main() and by the tests.
+int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,
+        std::ostream& out, std::ostream& err);
+
+// The commands, one file each.
+int profileCommand(Context& ctx);  // profile show N [--reset]
+int macrosCommand(Context& ctx);   // macros show FILE
+int layoutCommand(Context& ctx);   // layout check
+
+}  // namespace kor::korctl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace kor {
+
+// Private-profile (INI) files as the program has always used them, read and written key by
+// key. Portable: the same code on every system.
+//
+// - Section and key names compare without regard to (ASCII) case; blanks around names and
+//   values are ignored; one pair of enclosing double or single quotes around a value is dropped.
+// - Lines starting with ';' are comments and survive rewrites, like every line not touched.
+// - A missing file, section or key reads as the default.
+// - Text is UTF-8; UTF-16LE with a BOM is read too (and rewritten as UTF-8 on the next write).
+//   CRLF and LF line ends are both read; a rewrite keeps the file's line ends.
+// - Parsed files are cached by path, size and modification time.
+// - Every write reaches the disk atomically (temporary file + rename) and writes are serialised
+//   across threads and across all IniFiles objects of the process, so a crash or a second
+//   thread never leaves a torn file or loses a write.
+// All members may be called from any thread.
+class IniFiles {
+public:
+    IniFiles();
+    ~IniFiles();
+    IniFiles(const IniFiles&) = delete;
+    IniFiles& operator=(const IniFiles&) = delete;
+
+    // The value of key in section, or def when missing, cut to at most bufferChars - 1 UTF-16
+    // code units as a buffer of bufferChars characters would hold it (a code point is never
+    // split). bufferChars 0 gives an empty text.
+    std::string get(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view def, std::size_t bufferChars);
+
+    // Writes one key: creates the file and the section when missing, replaces the value of an
+    // existing key in place, appends a new key at the end of its section. Returns false when
+    // the file cannot be written; the file on disk is then unchanged.
+    bool set(const std::filesystem::path& file, std::string_view section, std::string_view key,
+             std::string_view value);
+
+    // Whether the file exists (as a regular file).
+    static bool exists(const std::filesystem::path& file);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// The C library's text-to-integer rule (wcstol/atoi base 10): leading white space skipped, an
+// optional sign, decimal digits up to the first other character; no digits gives 0. Values out
+// of range saturate at the 32-bit limits instead of being undefined.
+int toInt(std::string_view text);
+
+}  // namespace kor

@@ -18,6 +18,9 @@ constexpr Command COMMANDS[] = {
     {"profile", profileCommand, "profile show N [--reset]"},
     {"macros", macrosCommand, "macros show FILE"},
     {"layout", layoutCommand, "layout check"},
+    {"devices", devicesCommand, "devices"},
+    {"apply", applyCommand, "apply [--emulate]"},
+    {"play", playCommand, "play N --emulate [--hold MS]"},
 };
 
 void printUsage(std::ostream& err) {

@@ -34,5 +34,8 @@ int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFo
 int profileCommand(Context& ctx);  // profile show N [--reset]
 int macrosCommand(Context& ctx);   // macros show FILE
 int layoutCommand(Context& ctx);   // layout check
+int devicesCommand(Context& ctx);  // devices
+int applyCommand(Context& ctx);    // apply [--emulate]
+int playCommand(Context& ctx);     // play N --emulate [--hold MS]
 
 }  // namespace kor::korctl

@@ -1,0 +1,156 @@
+#include "config/ConfigFile.h"
+
+#include <utility>
+
+#include "config/FileSets.h"
+#include "config/SettingsRules.h"
+
+namespace kor {
+
+namespace {
+
+std::uint8_t low8(int v) {
+    return static_cast<std::uint8_t>(v & 0xFF);
+}
+
+// One key of one section, read the way every setting is read.
+class SectionReader {
+  public:
+    SectionReader(IniFiles& ini, const std::filesystem::path& file, std::string_view section)
+        : ini_(ini), file_(file), section_(section) {}
+
+    int number(std::string_view key, std::size_t bufferChars = VALUE_BUFFER_CHARS) {
+        return toInt(ini_.get(file_, section_, key, "", bufferChars));
+    }
+
+  private:
+    IniFiles& ini_;
+    const std::filesystem::path& file_;
+    std::string_view section_;
+};
+
+}  // namespace
+
+std::array<int, PROFILE_KEY_COUNT> profileValues(const MouseSettings& s) {
+    std::array<int, PROFILE_KEY_COUNT> v{};
+    std::size_t i = 0;
+    for (const auto& k : s.K) v[i++] = k;
+    v[i++] = s.DPI_LEVEL;
+    v[i++] = s.WHEEL_STATUS;
+    v[i++] = s.MACRO_MODE2;
+    for (std::size_t j = 0; j < s.DPI_SET.size(); ++j) {
+        v[i++] = s.DPI_SET[j];
+        v[i++] = s.DPI_SET_EN[j] != 0 ? 1 : 0;
+    }
+    v[i++] = s.LED_STATUS;
+    v[i++] = s.DPI_SPEED;
+    v[i++] = s.WHEEL_SPEED;
+    v[i++] = s.USB_SPEED;
+    v[i++] = s.FIRE_TIME;
+    return v;
+}
+
+MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& file,
+                                 std::string_view section) {
+    SectionReader r(ini, file, section);
+    MouseSettings s;
+    for (std::size_t i = 0; i < s.K.size(); ++i) s.K[i] = r.number("K" + std::to_string(i));
+    s.WHEEL_STATUS = r.number("WHEEL_STATUS");
+    s.MACRO_MODE2 = r.number("MACRO_MODE2");
+    s.DPI_LEVEL = r.number("DPI_LEVEL");
+    for (std::size_t j = 0; j < s.DPI_SET.size(); ++j) {
+        const std::string n = std::to_string(j);
+        s.DPI_SET[j] = low8(r.number("DPI_SET" + n, DPI_VALUE_BUFFER_CHARS));
+        s.DPI_SET_EN[j] = r.number("DPI_SET_EN" + n, DPI_VALUE_BUFFER_CHARS) != 0 ? 1 : 0;
+    }
+    s.LED_STATUS = low8(r.number("LED_STATUS"));
+    s.DPI_SPEED = low8(r.number("DPI_SPEED"));
+    s.WHEEL_SPEED = low8(r.number("WHEEL_SPEED"));
+    s.USB_SPEED = low8(r.number("USB_SPEED"));
+    s.FIRE_TIME = r.number("FIRE_TIME");
+    return s;
+}
+
+int readCurConfig(IniFiles& ini, const std::filesystem::path& configPath) {
+    return SectionReader(ini, configPath, INIT_SECTION).number(CUR_CONFIG_KEY);
+}
+
+int readLanguage(IniFiles& ini, const std::filesystem::path& configPath) {
+    return low8(SectionReader(ini, configPath, INIT_SECTION).number(VER_SEL_KEY));
+}
+
+ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::path exeFolder)
+    : ini_(ini),
+      model_(model),
+      exeFolder_(std::move(exeFolder)),
+      configPath_(configPathOf(exeFolder_)) {}
+
+void ConfigFile::loadProfile(const std::filesystem::path& file, int n, bool fromReset) {
+    const std::string section = fromReset ? factorySection(n, model_.language) : profileSection(n);
+    model_.settings = readProfileSection(ini_, file, section);
+}
+
+bool ConfigFile::saveProfile(const std::filesystem::path& file, int n) {
+    const std::string section = profileSection(n);
+    // The values are taken under the lock, so a single-key save waiting for it writes a value
+    // at least as new as the one written here.
+    std::lock_guard lock(saveMutex_);
+    const auto values = profileValues(model_.settings);
+    bool ok = true;
+    for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
+        ok = ini_.set(file, section, PROFILE_KEYS[i], std::to_string(values[i])) && ok;
+    }
+    return ok;
+}
+
+bool ConfigFile::saveKey(const std::filesystem::path& file, int n, std::string_view key,
+                         int value) {
+    return ini_.set(file, profileSection(n), key, std::to_string(value));
+}
+
+bool ConfigFile::saveDpiLevel(const std::filesystem::path& file, int n) {
+    std::lock_guard lock(saveMutex_);
+    return saveKey(file, n, "DPI_LEVEL", model_.settings.DPI_LEVEL);
+}
+
+bool ConfigFile::saveUsbSpeed(const std::filesystem::path& file, int n) {
+    std::lock_guard lock(saveMutex_);
+    return saveKey(file, n, "USB_SPEED", model_.settings.USB_SPEED);
+}
+
+bool ConfigFile::saveCurConfig() {
+    return ini_.set(configPath_, INIT_SECTION, CUR_CONFIG_KEY,
+                    std::to_string(model_.currentProfile.load()));
+}
+
+void ConfigFile::readStartupKeys() {
+    model_.currentProfile = readCurConfig(ini_, configPath_);
+    model_.language = readLanguage(ini_, configPath_);
+    loadProfile(configPath_, model_.currentProfile, false);
+}
+
+void ConfigFile::resetToDefaults(ResetSteps& steps) {
+    putResetDefaults(model_.settings);
+    saveProfile(configPath_, 1);
+    for (int n = 5; n >= 2; --n) {
+        loadProfile(configPath_, n, true);
+        saveProfile(configPath_, n);
+    }
+    loadProfile(configPath_, model_.currentProfile, false);
+
+    const int language = model_.language;
+    steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(exeFolder_), language));
+    steps.refreshMacroPage();
+    steps.saveUserMacros(userMacroFileOf(exeFolder_, language));
+    steps.apply();
+}
+
+bool ConfigFile::exportSettings(const std::filesystem::path& chosenPath) {
+    return saveProfile(chosenPath, EXCHANGE_PROFILE);
+}
+
+void ConfigFile::importSettings(const std::filesystem::path& chosenPath) {
+    loadProfile(chosenPath, EXCHANGE_PROFILE, false);
+}
+
+}  // namespace kor

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "config/MouseSettings.h"
+#include "platform/Ini.h"
+
+namespace kor {
+
+// Profile numbers besides the user profiles 1 ... 5.
+inline constexpr int APPLIED_PROFILE = 6;   // what was last sent to the mouse
+inline constexpr int EXCHANGE_PROFILE = 7;  // the section of exported settings files
+
+// Values are read through buffers of this many characters, as the program always has: at most
+// 4 characters of a value are used, 9 for DPI_SETn and DPI_SET_ENn.
+inline constexpr std::size_t VALUE_BUFFER_CHARS = 5;
+inline constexpr std::size_t DPI_VALUE_BUFFER_CHARS = 10;
+
+inline constexpr std::string_view INIT_SECTION = "Init";
+inline constexpr std::string_view CUR_CONFIG_KEY = "CurConfig";
+inline constexpr std::string_view VER_SEL_KEY = "VER_SEL";
+
+// The keys of a profile section, in the order a save writes them.
+inline constexpr std::size_t PROFILE_KEY_COUNT = 23;
+inline constexpr std::array<std::string_view, PROFILE_KEY_COUNT> PROFILE_KEYS = {
+    "K0",         "K1",          "K2",           "K3",          "K4",       "K5",
+    "K6",         "DPI_LEVEL",   "WHEEL_STATUS", "MACRO_MODE2", "DPI_SET0", "DPI_SET_EN0",
+    "DPI_SET1",   "DPI_SET_EN1", "DPI_SET2",     "DPI_SET_EN2", "DPI_SET3", "DPI_SET_EN3",
+    "LED_STATUS", "DPI_SPEED",   "WHEEL_SPEED",  "USB_SPEED",   "FIRE_TIME"};
+
+// The 23 values of a profile as a save writes them, in PROFILE_KEYS order (8-bit settings as
+// 0 ... 255, DPI_SET_ENn as 0 or 1).
+std::array<int, PROFILE_KEY_COUNT> profileValues(const MouseSettings& s);
+
+// Reads a profile section of `file` as loading does: every key through its small buffer and
+// the C text-to-integer rule, a missing file, section or key giving 0.
+MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& file,
+                                 std::string_view section);
+
+// The Init keys: CurConfig as a number, VER_SEL as the language (its low 8 bits).
+int readCurConfig(IniFiles& ini, const std::filesystem::path& configPath);
+int readLanguage(IniFiles& ini, const std::filesystem::path& configPath);
+
+// The steps of a reset that belong to the macros and to applying; the program implements them.
+class ResetSteps {
+  public:
+    virtual ~ResetSteps() = default;
+    // Loads the default user macros from `file` (showing the file message when it is missing).
+    virtual void loadDefaultUserMacros(const std::filesystem::path& file) = 0;
+    // Refreshes the macro list and repaints when the macro page is showing.
+    virtual void refreshMacroPage() = 0;
+    virtual void saveUserMacros(const std::filesystem::path& file) = 0;
+    // ApplySettings: writes CurConfig and profiles 6 and current, and sends everything.
+    virtual void apply() = 0;
+};
+
+// The profile operations on config.ini and on exported settings files. One instance lives as
+// long as the program; the window's thread and the playback thread share it. Saves of whole
+// profiles and of single keys are serialised, so a key the playback thread saves while the
+// window saves a whole profile always ends up with the model's latest value.
+class ConfigFile {
+  public:
+    ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::path exeFolder);
+
+    const std::filesystem::path& exeFolder() const { return exeFolder_; }
+    const std::filesystem::path& configPath() const { return configPath_; }
+
+    // Replaces every stored setting with section "Config" + n of `file`, or with the factory
+    // section of profile n when fromReset. currentProfile is left alone.
+    void loadProfile(const std::filesystem::path& file, int n, bool fromReset);
+
+    // Writes all 23 keys into "Config" + n of `file` (created when missing). False when a key
+    // could not be written.
+    bool saveProfile(const std::filesystem::path& file, int n);
+
+    // Single keys, as the playback thread saves them.
+    bool saveDpiLevel(const std::filesystem::path& file, int n);
+    bool saveUsbSpeed(const std::filesystem::path& file, int n);
+
+    // Writes currentProfile into Init/CurConfig of config.ini (the first step of applying).
+    bool saveCurConfig();
+
+    // Start-up: currentProfile from CurConfig, language from VER_SEL, then that profile.
+    void readStartupKeys();
+
+    // The reset sequence: defaults into profile 1, factory contents into 5, 4, 3, 2, the current
+    // profile reloaded, default macros loaded and saved, then applied.
+    void resetToDefaults(ResetSteps& steps);
+
+    // The exchange file chosen by the user: the current settings as profile 7, and back.
+    bool exportSettings(const std::filesystem::path& chosenPath);
+    void importSettings(const std::filesystem::path& chosenPath);
+
+  private:
+    bool saveKey(const std::filesystem::path& file, int n, std::string_view key, int value);
+
+    IniFiles& ini_;
+    SettingsModel& model_;
+    std::filesystem::path exeFolder_;
+    std::filesystem::path configPath_;
+    std::mutex saveMutex_;
+};
+
+}  // namespace kor

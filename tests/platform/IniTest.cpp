@@ -1,0 +1,426 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Ini.h"
+
+namespace kor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// UTF-8 (ASCII and BMP only here) to UTF-16LE with BOM.
+std::string toUtf16LeWithBom(std::string_view utf8) {
+    std::string out = "\xFF\xFE";
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = b;
+        std::size_t len = 1;
+        if (b >= 0xE0) {
+            cp = (b & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+            len = 3;
+        } else if (b >= 0xC0) {
+            cp = (b & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+            len = 2;
+        }
+        out += static_cast<char>(cp & 0xFF);
+        out += static_cast<char>(cp >> 8);
+        i += len;
+    }
+    return out;
+}
+
+std::string withCrlf(std::string_view lf) {
+    std::string out;
+    for (char c : lf) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class IniTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kor_ini_test_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Every entry of the test folder, to catch temporary files left behind.
+    std::vector<std::string> folderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    IniFiles ini_;
+};
+
+constexpr std::string_view READ_FIXTURE =
+    "Orphan=before any section\n"
+    "[Config1]\n"
+    "K0=1\n"
+    "  dpi_level  =   3   \n"
+    "Quoted=\"  spaced  \"\n"
+    "Single='one'\n"
+    "Mismatched=\"abc'\n"
+    "Lone=\"\n"
+    "Empty=\n"
+    "Eq=a=b;c\n"
+    "; K1=commented out\n"
+    "  ;K2=indented comment\n"
+    "no equals sign here\n"
+    "=nameless\n"
+    "K0=second occurrence\n"
+    "Wide=\xE4\xB8\xAD\xE6\x96\x87\n"
+    "[ Init ]\n"
+    "CurConfig=2\n"
+    "[config1]\n"
+    "K3=from a repeated section\n";
+
+struct GetCase {
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+constexpr GetCase GET_CASES[] = {
+    {"Config1", "K0", "1"},  // first of two occurrences
+    {"CONFIG1", "k0", "1"},        {" Config1 ", " K0 ", "1"},
+    {"Config1", "DPI_LEVEL", "3"}, {"Config1", "Quoted", "  spaced  "},
+    {"Config1", "Single", "one"},  {"Config1", "Mismatched", "\"abc'"},
+    {"Config1", "Lone", "\""},     {"Config1", "Empty", ""},
+    {"Config1", "Eq", "a=b;c"},    {"Config1", "K1", "<def>"},
+    {"Config1", "K2", "<def>"},    {"Config1", "no equals sign here", "<def>"},
+    {"Config1", "", "<def>"},      {"Config1", "Orphan", "<def>"},
+    {"", "Orphan", "<def>"},       {"Config1", "Wide", "\xE4\xB8\xAD\xE6\x96\x87"},
+    {"Init", "CurConfig", "2"},    {"Config1", "K3", "<def>"},
+    {"Config2", "K0", "<def>"},
+};
+
+TEST_F(IniTest, GetFollowsNameBlankQuoteAndCommentRulesInEveryEncoding) {
+    const std::string lf(READ_FIXTURE);
+    const std::pair<const char*, std::string> encodings[] = {
+        {"lf", lf},
+        {"crlf", withCrlf(lf)},
+        {"utf8 bom", "\xEF\xBB\xBF" + withCrlf(lf)},
+        {"utf16le bom", toUtf16LeWithBom(withCrlf(lf))},
+    };
+    for (const auto& [name, bytes] : encodings) {
+        const fs::path file = dir_ / (std::string(name) + ".ini");
+        writeBytes(file, bytes);
+        for (const GetCase& c : GET_CASES) {
+            EXPECT_EQ(ini_.get(file, c.section, c.key, "<def>", 100), c.expected)
+                << name << " [" << c.section << "] " << c.key;
+        }
+    }
+}
+
+TEST_F(IniTest, MissingFileReadsAsDefault) {
+    EXPECT_EQ(ini_.get(dir_ / "none.ini", "Init", "CurConfig", "", 5), "");
+    EXPECT_EQ(ini_.get(dir_ / "none.ini", "Init", "CurConfig", "7", 5), "7");
+    EXPECT_EQ(ini_.get(dir_, "Init", "CurConfig", "dir", 5), "dir");
+    EXPECT_FALSE(fs::exists(dir_ / "none.ini"));
+}
+
+TEST_F(IniTest, BufferKeepsAtMostNMinusOneUtf16UnitsAndNeverSplitsACharacter) {
+    // a (1 unit), euro sign (1 unit, 3 bytes), U+1F600 (2 units, 4 bytes), b (1 unit).
+    const fs::path file = dir_ / "cut.ini";
+    writeBytes(file,
+               "[S]\nV=a\xE2\x82\xAC\xF0\x9F\x98\x80"
+               "b\n");
+    const std::pair<std::size_t, std::string> cases[] = {
+        {0, ""},
+        {1, ""},
+        {2, "a"},
+        {3, "a\xE2\x82\xAC"},
+        {4, "a\xE2\x82\xAC"},  // the surrogate pair does not fit in one unit
+        {5, "a\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {6,
+         "a\xE2\x82\xAC\xF0\x9F\x98\x80"
+         "b"},
+        {4000,
+         "a\xE2\x82\xAC\xF0\x9F\x98\x80"
+         "b"},
+    };
+    for (const auto& [buffer, expected] : cases) {
+        EXPECT_EQ(ini_.get(file, "S", "V", "", buffer), expected) << buffer;
+        EXPECT_EQ(ini_.get(file, "S", "missing",
+                           "a\xE2\x82\xAC\xF0\x9F\x98\x80"
+                           "b",
+                           buffer),
+                  expected)
+            << "default, " << buffer;
+    }
+}
+
+TEST_F(IniTest, InvalidUtf8InAValueComesBackAsReplacementCharacters) {
+    const fs::path file = dir_ / "bad.ini";
+    writeBytes(file, "[S]\nV=a\xFF\xC3(\xED\xA0\x80z\n");
+    EXPECT_EQ(ini_.get(file, "S", "V", "", 100),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz");
+}
+
+TEST_F(IniTest, NewFileGetsKeysInWriteOrderWithCrlf) {
+    const fs::path file = dir_ / "new.ini";
+    EXPECT_TRUE(ini_.set(file, "Config1", "K0", "5"));
+    EXPECT_TRUE(ini_.set(file, "Init", "CurConfig", "1"));
+    EXPECT_TRUE(ini_.set(file, "Config1", "K1", "-3"));
+    EXPECT_TRUE(ini_.set(file, "Config1", "K2", "x=y;z"));
+    EXPECT_EQ(readBytes(file),
+              "[Config1]\r\nK0=5\r\nK1=-3\r\nK2=x=y;z\r\n[Init]\r\nCurConfig=1\r\n");
+    EXPECT_EQ(ini_.get(file, "config1", "k2", "", 100), "x=y;z");
+}
+
+struct SetCase {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+};
+
+TEST_F(IniTest, SetChangesOnlyWhatItMustAndKeepsLineEnds) {
+    const SetCase cases[] = {
+        {"replace in place keeps comments and spacing",
+         "; top\r\n[Init]\r\n; note\r\nCurConfig = 1 ; old\r\nVER_SEL=0\r\n", "INIT", "curconfig",
+         "4", "; top\r\n[Init]\r\n; note\r\nCurConfig = 4\r\nVER_SEL=0\r\n"},
+        {"replaces the first of duplicate keys", "[A]\nK=1\nK=2\n", "A", "K", "9",
+         "[A]\nK=9\nK=2\n"},
+        {"new key after the last key line, before blank and comment lines",
+         "[A]\nK=1\n\n; about B\n[B]\nX=1\n", "A", "L", "2",
+         "[A]\nK=1\nL=2\n\n; about B\n[B]\nX=1\n"},
+        {"new key right after an empty section's header", "[A]\n; only a comment\n[B]\n", "A", "K",
+         "1", "[A]\nK=1\n; only a comment\n[B]\n"},
+        {"new section appended to an LF file", "[A]\nK=1\n", "B", "K", "2", "[A]\nK=1\n[B]\nK=2\n"},
+        {"file without a final line end", "[A]\r\nK=1", "A", "L", "2", "[A]\r\nK=1\r\nL=2\r\n"},
+        {"new section after a file without a final line end", "[A]\nK=1", "B", "L", "2",
+         "[A]\nK=1\n[B]\nL=2\n"},
+        {"keys before any section stay there", "K=orphan\n[A]\n", "A", "K", "1",
+         "K=orphan\n[A]\nK=1\n"},
+        {"a UTF-8 BOM is kept", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "2", "\xEF\xBB\xBF[A]\nK=2\n"},
+        {"UTF-16LE is rewritten as UTF-8", toUtf16LeWithBom("[A]\r\nN=\xE4\xB8\xAD\r\n"), "A", "K",
+         "1", "\xEF\xBB\xBF[A]\r\nN=\xE4\xB8\xAD\r\nK=1\r\n"},
+        {"invalid bytes elsewhere survive", "\xFD\xFF\n[A]\nK=\xC3\n", "A", "L", "1",
+         "\xFD\xFF\n[A]\nK=\xC3\nL=1\n"},
+        {"empty file", "", "A", "K", "1", "[A]\r\nK=1\r\n"},
+    };
+    for (const SetCase& c : cases) {
+        const fs::path file = dir_ / "set.ini";
+        writeBytes(file, c.before);
+        EXPECT_NE(ini_.get(file, c.section, c.key, "<def>", 100), c.value) << c.name;
+        EXPECT_TRUE(ini_.set(file, c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(readBytes(file), c.after) << c.name;
+        EXPECT_EQ(ini_.get(file, c.section, c.key, "<def>", 100), c.value) << c.name;
+    }
+}
+
+TEST_F(IniTest, RefusedWritesLeaveTheFileAndFolderAsTheyWere) {
+    const fs::path file = dir_ / "keep.ini";
+    const std::string original = "[A]\r\nK=1\r\n";
+    writeBytes(file, original);
+    fs::create_directory(dir_ / "sub.ini");
+    const std::pair<fs::path, std::array<const char*, 3>> cases[] = {
+        {dir_ / "keep.ini" / "child.ini", {"A", "K", "2"}},  // parent is a regular file
+        {dir_ / "nofolder" / "x.ini", {"A", "K", "2"}},
+        {dir_ / "sub.ini", {"A", "K", "2"}},  // target is a folder
+        {file, {"A", "K", "two\nlines"}},
+        {file, {"A", "K=", "2"}},
+        {file, {"A", "", "2"}},
+        {file, {"A", ";K", "2"}},
+        {file, {"A]", "K", "2"}},
+        {file, {"", "K", "2"}},
+    };
+    const std::vector<std::string> entries = folderEntries();
+    for (const auto& [target, args] : cases) {
+        EXPECT_FALSE(ini_.set(target, args[0], args[1], args[2])) << target << " " << args[1];
+        EXPECT_EQ(readBytes(file), original) << target;
+        EXPECT_EQ(folderEntries(), entries) << target;
+    }
+    EXPECT_TRUE(fs::is_directory(dir_ / "sub.ini"));
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+}
+
+TEST_F(IniTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
+    const fs::path file = dir_ / "full.ini";
+    const std::string original = "[A]\r\nK=1\r\n";
+    writeBytes(file, original);
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");  // cached
+    // A file size limit makes the write of the temporary file fail with EFBIG.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto savedHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ini_.set(file, "A", "K", std::string(3192, '7'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, savedHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readBytes(file), original);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"full.ini"});
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+}
+
+TEST_F(IniTest, OversizedFilesReadAsDefaultAndAreNeverRewritten) {
+    const fs::path file = dir_ / "huge.ini";
+    writeBytes(file, "[A]\nK=1\n");
+    fs::resize_file(file, 50u * 1024u * 1024u);  // sparse: costs no disk
+    EXPECT_EQ(ini_.get(file, "A", "K", "def", 10), "def");
+    EXPECT_FALSE(ini_.set(file, "A", "K", "2"));
+    EXPECT_EQ(fs::file_size(file), 50u * 1024u * 1024u);
+    EXPECT_EQ(readBytes(file).substr(0, 8), "[A]\nK=1\n");
+}
+
+TEST_F(IniTest, TruncatedAndBinaryFilesNeverBreakReadingOrWriting) {
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) % 256);
+    const std::pair<const char*, std::string> cases[] = {
+        {"binary", binary},
+        {"utf16 odd length", toUtf16LeWithBom("[A]\r\nK=1\r\n") + "\x41"},
+        {"utf16 lone surrogate", toUtf16LeWithBom("[A]\r\nK=") + std::string("\x00\xD8", 2)},
+        {"truncated header", "[A"},
+        {"NUL bytes", std::string("[A]\nK=\0x\n", 9)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        const fs::path file = dir_ / "odd.ini";
+        writeBytes(file, bytes);
+        (void)ini_.get(file, "A", "K", "", 4000);
+        ASSERT_TRUE(ini_.set(file, "A", "New", "v")) << name;
+        EXPECT_EQ(ini_.get(file, "A", "New", "", 10), "v") << name;
+    }
+    const fs::path file = dir_ / "tail.ini";
+    writeBytes(file, binary);
+    ASSERT_TRUE(ini_.set(file, "Z", "K", "1"));
+    EXPECT_EQ(readBytes(file).substr(0, binary.size()), binary);  // old bytes kept as they were
+}
+
+TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
+    const fs::path file = dir_ / "race.ini";
+    constexpr int THREADS = 6;
+    constexpr int ROUNDS = 40;
+    IniFiles other;  // the lock is per file, not per object
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < THREADS; ++t) {
+            writers.emplace_back([&, t] {
+                IniFiles& engine = (t % 2) ? other : ini_;
+                for (int r = 0; r < ROUNDS; ++r) {
+                    EXPECT_TRUE(
+                        engine.set(file, "Config1", "K" + std::to_string(t), std::to_string(r)));
+                    (void)engine.get(file, "Config1", "K0", "", 5);
+                }
+            });
+        }
+    }
+    IniFiles fresh;
+    for (int t = 0; t < THREADS; ++t) {
+        EXPECT_EQ(fresh.get(file, "Config1", "K" + std::to_string(t), "", 10),
+                  std::to_string(ROUNDS - 1));
+    }
+    const std::string text = readBytes(file);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THREADS + 1);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"race.ini"});
+}
+
+TEST_F(IniTest, CacheFollowsTheFileOnDisk) {
+    const fs::path file = dir_ / "cache.ini";
+    writeBytes(file, "[A]\nK=1\n");
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+    const auto stamp = fs::last_write_time(file);
+
+    // Same size, same inode, same modification time: served from the parsed copy.
+    writeBytes(file, "[A]\nK=2\n");
+    fs::last_write_time(file, stamp);
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+
+    // Only the modification time differs (by one nanosecond): parsed again.
+    fs::last_write_time(file, stamp + std::chrono::nanoseconds(1));
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "2");
+
+    // Removed, then written by another engine.
+    fs::remove(file);
+    EXPECT_EQ(ini_.get(file, "A", "K", "gone", 10), "gone");
+    IniFiles other;
+    ASSERT_TRUE(other.set(file, "A", "K", "3"));
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "3");
+    ASSERT_TRUE(ini_.set(file, "A", "K", "4"));
+    EXPECT_EQ(other.get(file, "A", "K", "", 10), "4");
+}
+
+TEST_F(IniTest, WritesGoThroughSymbolicLinks) {
+    const fs::path real = dir_ / "real.ini";
+    const fs::path link = dir_ / "link.ini";
+    writeBytes(real, "[A]\nK=1\n");
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(ini_.set(link, "A", "K", "2"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readBytes(real), "[A]\nK=2\n");
+}
+
+TEST_F(IniTest, ExistsOnlyForRegularFiles) {
+    writeBytes(dir_ / "a.ini", "");
+    EXPECT_TRUE(IniFiles::exists(dir_ / "a.ini"));
+    EXPECT_FALSE(IniFiles::exists(dir_ / "b.ini"));
+    EXPECT_FALSE(IniFiles::exists(dir_));
+    EXPECT_FALSE(IniFiles::exists(dir_ / "a.ini" / "c.ini"));
+}
+
+TEST(ToInt, FollowsTheCLibraryRuleAndSaturates) {
+    const std::pair<const char*, int> cases[] = {
+        {"0", 0},
+        {"42", 42},
+        {"  \t\n\r\v\f17", 17},
+        {"+5", 5},
+        {"-5", -5},
+        {"007", 7},
+        {"12ab", 12},
+        {"1 2", 1},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"+-3", 0},
+        {" - 3", 0},
+        {"3.9", 3},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"99999999999999999999", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"-2147483649", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+        {"\xEF\xBC\x91", 0},  // fullwidth digit one is not a digit
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(toInt(text), expected) << text;
+}
+
+}  // namespace
+}  // namespace kor

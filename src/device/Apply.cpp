@@ -1,0 +1,59 @@
+#include "device/Apply.h"
+
+#include "config/SettingsRules.h"
+
+namespace kor {
+
+std::uint8_t dpiEnableBits(const MouseSettings& s) {
+    std::uint8_t bits = 0;
+    for (int n = 0; n < DPI_LEVEL_COUNT; ++n) {
+        if (s.DPI_SET_EN[static_cast<std::size_t>(n)] != 0)
+            bits |= static_cast<std::uint8_t>(1 << n);
+    }
+    return bits;
+}
+
+void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
+    MouseSettings& s = model.settings;
+    ConfigFile& config = targets.config;
+    FeatureChannel& channel = targets.channel;
+
+    config.saveCurConfig();
+    config.saveProfile(config.configPath(), APPLIED_PROFILE);
+
+    for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
+        model.dpiTracking[i] = 0;
+        model.rateTracking[i] = 0;
+        const DeviceFunction f = deviceValueOf(s.K[i]);
+        model.dpiTracking[i] = f.dpiTracking ? 1 : 0;
+        model.rateTracking[i] = f.rateTracking ? 1 : 0;
+        channel.sendButtonFunction(BUTTON_PHYSICAL_CODES[i], f.deviceValue);
+    }
+
+    channel.sendWheelMode(s.WHEEL_STATUS);
+
+    const std::uint8_t enableBits = dpiEnableBits(s);
+    for (std::size_t j = 0; j < DPI_LEVEL_COUNT; ++j) {
+        const std::uint8_t code = dpiStepCodeOf(s.DPI_SET[j]);
+        model.appliedDpiCodes[j] = code;
+        channel.sendDpiSlot(static_cast<int>(j), s.DPI_LEVEL, code, enableBits);
+    }
+
+    model.appliedLedMode = s.LED_STATUS.load();
+    channel.sendLedMode(ledCodeOf(s.LED_STATUS));
+
+    if (targets.repaint) targets.repaint();
+
+    if (targets.desktop.pointerSpeed()) {
+        targets.desktop.setPointerSpeed(pointerSpeedOf(s.DPI_SPEED), true, true);
+    }
+    if (targets.desktop.wheelScrollLines()) {
+        targets.desktop.setWheelScrollLines(wheelLinesOf(s.WHEEL_SPEED), true, false);
+    }
+
+    channel.sendFireTime(s.FIRE_TIME);
+
+    config.saveProfile(config.configPath(), model.currentProfile);
+}
+
+}  // namespace kor

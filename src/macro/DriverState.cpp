@@ -1,0 +1,86 @@
+#include "macro/DriverState.h"
+
+#include "config/FileSets.h"
+#include "macro/MacroFiles.h"
+
+namespace kor {
+
+namespace {
+constexpr int NORMAL_POINTER_SPEED = 10;
+}
+
+DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
+    : ports(p),
+      config(ini, model, exeFolder),
+      link(p.bus),
+      channel(link),
+      reader(link, flags, model.settings, p.clock),
+      player(PlaybackSources{model, userMacros, builtInMacros, channel, flags, config, p.launcher,
+                             p.clock,
+                             [this] {
+                                 if (repaint) repaint();
+                             }}),
+      exeFolder_(std::move(exeFolder)) {}
+
+DriverState::~DriverState() {
+    stopWorkers();
+}
+
+void DriverState::startWorkers() {
+    flags.reset();
+    if (!readerThread_.joinable()) {
+        readerThread_ = std::jthread([this](std::stop_token stop) { reader.run(stop); });
+    }
+    if (!playerThread_.joinable()) {
+        playerThread_ = std::jthread([this](std::stop_token stop) { player.run(stop); });
+    }
+}
+
+void DriverState::stopWorkers() {
+    // Playback first: it releases whatever it holds before its thread ends.
+    if (playerThread_.joinable()) {
+        playerThread_.request_stop();
+        playerThread_.join();
+    }
+    if (readerThread_.joinable()) {
+        readerThread_.request_stop();
+        readerThread_.join();
+    }
+}
+
+std::filesystem::path DriverState::macroFilePath() const {
+    return userMacroFileOf(exeFolder_, model.language);
+}
+
+std::filesystem::path DriverState::skinsFolder() const {
+    return skinsFolderOf(exeFolder_);
+}
+
+void DriverState::loadUserMacrosOfLanguage() {
+    loadUserMacros(macroFilePath(), userMacros, ini, ports.messages);
+}
+
+void DriverState::loadConfiguration() {
+    config.readStartupKeys();
+    loadUserMacrosOfLanguage();
+    loadBuiltInMacros(builtInMacroFileOf(exeFolder_), builtInMacros, ini, ports.messages);
+}
+
+void DriverState::apply() {
+    ApplyTargets targets{config, channel, ports.desktop, [this] {
+                             if (repaint) repaint();
+                         }};
+    ApplySettings(model, targets);
+}
+
+void DriverState::exitDriver() {
+    if (exiting_) return;
+    exiting_ = true;
+    stopWorkers();
+    channel.sendLeaving();
+    if (ports.desktop.pointerSpeed()) {
+        ports.desktop.setPointerSpeed(NORMAL_POINTER_SPEED, true, true);
+    }
+}
+
+}  // namespace kor

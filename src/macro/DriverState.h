@@ -1,0 +1,86 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "config/ConfigFile.h"
+#include "config/MouseSettings.h"
+#include "device/Apply.h"
+#include "device/FeatureReports.h"
+#include "device/InputReader.h"
+#include "device/MouseLink.h"
+#include "macro/MacroPlayer.h"
+#include "macro/MacroRecord.h"
+#include "platform/Clock.h"
+#include "platform/DesktopSettings.h"
+#include "platform/HidBus.h"
+#include "platform/Ini.h"
+#include "platform/Launcher.h"
+#include "platform/Messages.h"
+
+namespace kor {
+
+// The platform services the program uses.
+struct DriverPorts {
+    HidBus& bus;
+    DesktopSettings& desktop;
+    Launcher& launcher;
+    Clock& clock;
+    MessageSink& messages;
+};
+
+// Everything that lives as long as the program, below the window: files, settings, macros, the
+// mouse link and the two workers. The window (or korctl, or a test) makes one and hands it to
+// the parts by reference; destroying it stops and joins the workers.
+class DriverState {
+  public:
+    DriverState(std::filesystem::path exeFolder, DriverPorts ports);
+    ~DriverState();
+    DriverState(const DriverState&) = delete;
+    DriverState& operator=(const DriverState&) = delete;
+
+    // Start-up before the window exists: clears the playback flags and starts the input reader
+    // and the playback thread.
+    void startWorkers();
+    // The start-up keys and the current profile, then the user macros of the language and the
+    // built-in macros.
+    void loadConfiguration();
+    // Loads the user macros of the current language into the table (macroFilePath).
+    void loadUserMacrosOfLanguage();
+    // Discovery; the result is mouseConnected.
+    bool findMouse() { return link.FindMouse(); }
+    void apply();
+    // The device side of the orderly end: stops playback (releasing everything held), stops
+    // the reader, tells the mouse the program is leaving and puts the pointer speed back to 10.
+    void exitDriver();
+    bool exiting() const { return exiting_; }
+
+    std::filesystem::path macroFilePath() const;
+    const std::filesystem::path& exeFolder() const { return exeFolder_; }
+    std::filesystem::path skinsFolder() const;
+
+    DriverPorts ports;
+    IniFiles ini;
+    SettingsModel model;
+    ConfigFile config;
+    MacroTable userMacros;
+    BuiltInMacroTable builtInMacros;
+    MouseLink link;
+    FeatureChannel channel;
+    PlaybackFlags flags;
+    InputReader reader;
+    MacroPlayer player;
+    // Asks the window to repaint; called from the playback thread too. Set before startWorkers.
+    std::function<void()> repaint;
+
+  private:
+    void stopWorkers();
+
+    std::filesystem::path exeFolder_;
+    std::jthread readerThread_;
+    std::jthread playerThread_;
+    bool exiting_ = false;
+};
+
+}  // namespace kor

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +29,9 @@ namespace {
 constexpr std::size_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
 // Parsed files kept per IniFiles object; the program reads a handful of files.
 constexpr std::size_t MAX_CACHED_FILES = 64;
+constexpr std::size_t MAX_CACHED_BYTES = 64u * 1024u * 1024u;
+// How long after its modification a cached file's stamp is not yet proof of its content.
+constexpr std::int64_t RACY_NS = 2'000'000'000;
 
 constexpr std::string_view UTF8_BOM = "\xEF\xBB\xBF";
 // New files are Windows-born text: CRLF line ends.
@@ -248,11 +253,25 @@ struct ReadResult {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;
     FileStamp stamp;
+    std::int64_t readStartNs = 0;  // real time when reading began
 };
+
+std::int64_t realTimeNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// File systems stamp modification times coarsely (a kernel tick; 2 s on FAT), so a file
+// modified within that long of being read may change again without a new stamp.
+bool isRacy(const ReadResult& r) {
+    return r.readStartNs - r.stamp.mtimeNs < RACY_NS;
+}
 
 // Reads a whole regular file of at most MAX_FILE_BYTES.
 ReadResult readFile(const std::filesystem::path& file) {
     ReadResult r;
+    r.readStartNs = realTimeNs();
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         r.status = (errno == ENOENT) ? ReadStatus::Missing : ReadStatus::Unreadable;
@@ -367,21 +386,38 @@ bool hasLineBreak(std::string_view s) {
 struct IniFiles::Impl {
     struct Entry {
         FileStamp stamp;
+        std::size_t contentHash = 0;
+        // Read or written so close to its modification time that a later in-place rewrite
+        // could carry the same stamp: checked against the content until it is old enough.
+        bool racy = true;
         std::shared_ptr<const Parsed> parsed;
     };
     std::mutex mutex;
     std::unordered_map<std::string, Entry> cache;
+    std::size_t cachedBytes = 0;
 
-    void remember(const std::string& key, const FileStamp& stamp, std::shared_ptr<const Parsed> p) {
-        if (stamp.size < 0) return;  // changed while read: do not trust it
+    void remember(const std::string& key, Entry entry) {
+        if (entry.stamp.size < 0) return;  // changed while read: do not trust it
         std::lock_guard lock(mutex);
-        if (cache.size() >= MAX_CACHED_FILES && !cache.contains(key)) cache.clear();
-        cache[key] = Entry{stamp, std::move(p)};
+        if (const auto it = cache.find(key); it != cache.end()) {
+            cachedBytes -= it->second.parsed->text.size();
+            cache.erase(it);
+        }
+        if (cache.size() >= MAX_CACHED_FILES ||
+            cachedBytes + entry.parsed->text.size() > MAX_CACHED_BYTES) {
+            cache.clear();
+            cachedBytes = 0;
+        }
+        cachedBytes += entry.parsed->text.size();
+        cache.emplace(key, std::move(entry));
     }
 
     void forget(const std::string& key) {
         std::lock_guard lock(mutex);
-        cache.erase(key);
+        if (const auto it = cache.find(key); it != cache.end()) {
+            cachedBytes -= it->second.parsed->text.size();
+            cache.erase(it);
+        }
     }
 
     // The parsed file, from the cache when the file on disk is the one parsed.
@@ -396,17 +432,29 @@ struct IniFiles::Impl {
         if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > MAX_FILE_BYTES) {
             return {ReadStatus::Unreadable, nullptr};
         }
+        std::optional<Entry> racy;
         {
             std::lock_guard lock(mutex);
             const auto it = cache.find(key);
             if (it != cache.end() && it->second.stamp == stampOf(st)) {
-                return {ReadStatus::Ok, it->second.parsed};
+                if (!it->second.racy) return {ReadStatus::Ok, it->second.parsed};
+                racy = it->second;
             }
         }
         ReadResult r = readFile(file);
         if (r.status != ReadStatus::Ok) return {r.status, nullptr};
+        const std::size_t hash = std::hash<std::string>{}(r.bytes);
+        const bool stillRacy = isRacy(r);
+        if (racy && racy->stamp == r.stamp && racy->contentHash == hash) {
+            if (!stillRacy) {
+                std::lock_guard lock(mutex);
+                const auto it = cache.find(key);
+                if (it != cache.end() && it->second.parsed == racy->parsed) it->second.racy = false;
+            }
+            return {ReadStatus::Ok, racy->parsed};
+        }
         std::shared_ptr<const Parsed> p = parse(std::move(r.bytes));
-        remember(key, r.stamp, p);
+        remember(key, Entry{r.stamp, hash, stillRacy, p});
         return {ReadStatus::Ok, std::move(p)};
     }
 };
@@ -498,7 +546,8 @@ bool IniFiles::set(const std::filesystem::path& file, std::string_view section,
     }
     // The stamp is the new file's, so whatever name the caller used, the entry is only used
     // while that name still leads to this very file.
-    impl_->remember(cacheKey, *written, parse(std::move(out)));
+    const std::size_t hash = std::hash<std::string>{}(out);
+    impl_->remember(cacheKey, Impl::Entry{*written, hash, true, parse(std::move(out))});
     return true;
 }
 

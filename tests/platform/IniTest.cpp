@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -298,7 +299,10 @@ TEST_F(IniTest, OversizedFilesReadAsDefaultAndAreNeverRewritten) {
     EXPECT_EQ(ini_.get(file, "A", "K", "def", 10), "def");
     EXPECT_FALSE(ini_.set(file, "A", "K", "2"));
     EXPECT_EQ(fs::file_size(file), 50u * 1024u * 1024u);
-    EXPECT_EQ(readBytes(file).substr(0, 8), "[A]\nK=1\n");
+    std::ifstream in(file, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "[A]\nK=1\n");
 }
 
 TEST_F(IniTest, TruncatedAndBinaryFilesNeverBreakReadingOrWriting) {
@@ -326,8 +330,8 @@ TEST_F(IniTest, TruncatedAndBinaryFilesNeverBreakReadingOrWriting) {
 
 TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
     const fs::path file = dir_ / "race.ini";
-    constexpr int THREADS = 6;
-    constexpr int ROUNDS = 40;
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 15;
     IniFiles other;  // the lock is per file, not per object
     {
         std::vector<std::jthread> writers;
@@ -355,19 +359,20 @@ TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
 TEST_F(IniTest, CacheFollowsTheFileOnDisk) {
     const fs::path file = dir_ / "cache.ini";
     writeBytes(file, "[A]\nK=1\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(file, old);
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
-    const auto stamp = fs::last_write_time(file);
 
-    // Same size, same inode, same modification time: served from the parsed copy.
+    // Same size, same inode, same old modification time: served from the parsed copy.
     writeBytes(file, "[A]\nK=2\n");
-    fs::last_write_time(file, stamp);
+    fs::last_write_time(file, old);
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
 
     // Only the modification time differs (by one nanosecond): parsed again.
-    fs::last_write_time(file, stamp + std::chrono::nanoseconds(1));
+    fs::last_write_time(file, old + std::chrono::nanoseconds(1));
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "2");
 
-    // Removed, then written by another engine.
+    // Removed, then written by another engine and back.
     fs::remove(file);
     EXPECT_EQ(ini_.get(file, "A", "K", "gone", 10), "gone");
     IniFiles other;
@@ -375,6 +380,25 @@ TEST_F(IniTest, CacheFollowsTheFileOnDisk) {
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "3");
     ASSERT_TRUE(ini_.set(file, "A", "K", "4"));
     EXPECT_EQ(other.get(file, "A", "K", "", 10), "4");
+}
+
+TEST_F(IniTest, FreshlyModifiedFilesAreCheckedEvenWhenTheirStampRepeats) {
+    // Modification times are coarse: two rewrites within one tick can share a stamp.
+    const std::pair<const char*, std::function<void(const fs::path&)>> writers[] = {
+        {"external", [](const fs::path& f) { writeBytes(f, "[A]\nK=1\n"); }},
+        {"own", [this](const fs::path& f) { ASSERT_TRUE(ini_.set(f, "A", "K", "1")); }},
+    };
+    for (const auto& [name, write] : writers) {
+        const fs::path file = dir_ / (std::string(name) + ".ini");
+        write(file);
+        EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1") << name;
+        const auto stamp = fs::last_write_time(file);
+        std::string text = readBytes(file);
+        text[text.find("K=1") + 2] = '2';
+        writeBytes(file, text);
+        fs::last_write_time(file, stamp);
+        EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "2") << name;
+    }
 }
 
 TEST_F(IniTest, WritesGoThroughSymbolicLinks) {

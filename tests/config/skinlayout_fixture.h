@@ -39,9 +39,11 @@ inline std::string mainLayoutText(const SkinSetStyle& style) {
 
 inline std::string advancedLayoutText(const SkinSetStyle& style) {
     std::string text = buttonPosSection(style, "adv", ADVANCED_ITEM_COUNT);
-    const std::string x = std::to_string(style.offset);
-    text += "[EDIT]\n3=e," + x + ",100,40,120,0,0\n4=e," + x + ",130,60,150,0,0\n";
-    text += "[MACRODISPLAY]\n1=m," + x + ",200,80,300,0,0\n2=m," + x + ",310,90,400,0,0\n";
+    const auto x = [&](int v) { return std::to_string(style.offset + v); };
+    text += "[EDIT]\n3=e," + x(0) + ",100," + x(40) + ",120,0,0\n4=e," + x(0) + ",130," + x(60) +
+            ",150,0,0\n";
+    text += "[MACRODISPLAY]\n1=m," + x(0) + ",200," + x(80) + ",300,0,0\n2=m," + x(0) + ",310," +
+            x(90) + ",400,0,0\n";
     return text;
 }
 

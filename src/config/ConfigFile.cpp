@@ -9,6 +9,9 @@ namespace kor {
 
 namespace {
 
+// Long enough for any number a save writes (and for telling a longer text from it).
+constexpr std::size_t COMPARED_VALUE_CHARS = 32;
+
 std::uint8_t low8(int v) {
     return static_cast<std::uint8_t>(v & 0xFF);
 }
@@ -98,24 +101,28 @@ bool ConfigFile::saveProfile(const std::filesystem::path& file, int n) {
     const auto values = profileValues(model_.settings);
     bool ok = true;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
-        ok = ini_.set(file, section, PROFILE_KEYS[i], std::to_string(values[i])) && ok;
+        ok = writeKey(file, section, PROFILE_KEYS[i], values[i]) && ok;
     }
     return ok;
 }
 
-bool ConfigFile::saveKey(const std::filesystem::path& file, int n, std::string_view key,
-                         int value) {
-    return ini_.set(file, profileSection(n), key, std::to_string(value));
+bool ConfigFile::writeKey(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, int value) {
+    const std::string text = std::to_string(value);
+    // Every write replaces the file and flushes it to disk; a key that already reads back as
+    // this value is left as it is (most saves of a profile change few keys or none).
+    if (ini_.get(file, section, key, "", COMPARED_VALUE_CHARS) == text) return true;
+    return ini_.set(file, section, key, text);
 }
 
 bool ConfigFile::saveDpiLevel(const std::filesystem::path& file, int n) {
     std::lock_guard lock(saveMutex_);
-    return saveKey(file, n, "DPI_LEVEL", model_.settings.DPI_LEVEL);
+    return writeKey(file, profileSection(n), "DPI_LEVEL", model_.settings.DPI_LEVEL);
 }
 
 bool ConfigFile::saveUsbSpeed(const std::filesystem::path& file, int n) {
     std::lock_guard lock(saveMutex_);
-    return saveKey(file, n, "USB_SPEED", model_.settings.USB_SPEED);
+    return writeKey(file, profileSection(n), "USB_SPEED", model_.settings.USB_SPEED);
 }
 
 bool ConfigFile::saveCurConfig() {

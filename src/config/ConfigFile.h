@@ -97,7 +97,8 @@ class ConfigFile {
     void importSettings(const std::filesystem::path& chosenPath);
 
   private:
-    bool saveKey(const std::filesystem::path& file, int n, std::string_view key, int value);
+    bool writeKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                  int value);
 
     IniFiles& ini_;
     SettingsModel& model_;

@@ -323,9 +323,14 @@ bool writeAll(int fd, std::string_view data) {
 std::optional<FileStamp> replaceFile(const std::filesystem::path& target, std::string_view content,
                                      const struct stat* old) {
     static std::atomic<unsigned> counter{0};
+    std::string tmpName = ".";
+    tmpName.append(target.filename().string())
+        .append(".tmp")
+        .append(std::to_string(::getpid()))
+        .append("_")
+        .append(std::to_string(counter.fetch_add(1)));
     std::filesystem::path tmp = target;
-    tmp.replace_filename("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                         "_" + std::to_string(counter.fetch_add(1)));
+    tmp.replace_filename(tmpName);
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     bool ok = true;

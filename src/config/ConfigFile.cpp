@@ -12,6 +12,12 @@ namespace {
 // Long enough for any number a save writes (and for telling a longer text from it).
 constexpr std::size_t COMPARED_VALUE_CHARS = 32;
 
+// DPI_SET0, DPI_SET_EN0, DPI_SET1, ... follow each other in PROFILE_KEYS.
+constexpr std::size_t FIRST_DPI_SET_KEY = 10;
+static_assert(PROFILE_KEYS[FIRST_DPI_SET_KEY] == "DPI_SET0" &&
+              PROFILE_KEYS[FIRST_DPI_SET_KEY + 7] == "DPI_SET_EN3");
+static_assert(PROFILE_KEYS[0] == "K0" && PROFILE_KEYS[6] == "K6");
+
 std::uint8_t low8(int v) {
     return static_cast<std::uint8_t>(v & 0xFF);
 }
@@ -57,14 +63,14 @@ MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& fil
                                  std::string_view section) {
     SectionReader r(ini, file, section);
     MouseSettings s;
-    for (std::size_t i = 0; i < s.K.size(); ++i) s.K[i] = r.number("K" + std::to_string(i));
+    for (std::size_t i = 0; i < s.K.size(); ++i) s.K[i] = r.number(PROFILE_KEYS[i]);
     s.WHEEL_STATUS = r.number("WHEEL_STATUS");
     s.MACRO_MODE2 = r.number("MACRO_MODE2");
     s.DPI_LEVEL = r.number("DPI_LEVEL");
     for (std::size_t j = 0; j < s.DPI_SET.size(); ++j) {
-        const std::string n = std::to_string(j);
-        s.DPI_SET[j] = low8(r.number("DPI_SET" + n, DPI_VALUE_BUFFER_CHARS));
-        s.DPI_SET_EN[j] = r.number("DPI_SET_EN" + n, DPI_VALUE_BUFFER_CHARS) != 0 ? 1 : 0;
+        const std::size_t key = FIRST_DPI_SET_KEY + 2 * j;
+        s.DPI_SET[j] = low8(r.number(PROFILE_KEYS[key], DPI_VALUE_BUFFER_CHARS));
+        s.DPI_SET_EN[j] = r.number(PROFILE_KEYS[key + 1], DPI_VALUE_BUFFER_CHARS) != 0 ? 1 : 0;
     }
     s.LED_STATUS = low8(r.number("LED_STATUS"));
     s.DPI_SPEED = low8(r.number("DPI_SPEED"));

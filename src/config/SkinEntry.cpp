@@ -25,13 +25,15 @@ SkinEntrySplit splitSkinEntry(std::string_view value) {
 SkinEntryFields SkinEntryReader::readSkinEntry(const std::filesystem::path& file,
                                                std::string_view section, int index) {
     if (programEnd_.hasBegun()) return {};
-    if (!IniFiles::exists(file)) {
+    const std::string value =
+        ini_.get(file, section, std::to_string(index), "", SKIN_ENTRY_BUFFER_CHARS);
+    // A missing file reads as empty, so only an empty value needs the existence test: a load
+    // of some 250 entries saves as many file-system look-ups.
+    if (value.empty() && !IniFiles::exists(file)) {
         messages_.showMessage(MSG_FILE_NOT_FOUND);
         programEnd_.exitDriver();
         return {};
     }
-    const std::string value =
-        ini_.get(file, section, std::to_string(index), "", SKIN_ENTRY_BUFFER_CHARS);
     SkinEntrySplit split = splitSkinEntry(value);
     if (split.tooManyCommas) messages_.showMessage(MSG_INI_ERROR);
     return std::move(split.fields);

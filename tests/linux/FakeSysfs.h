@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kor::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The descriptor bytes of one application collection of 8-bit fields: report `id` (0: none)
+// with `inputBytes` input and `featureBytes` feature bytes.
+inline Bytes hidCollection(std::uint16_t page, std::uint8_t usage, std::uint8_t id,
+                           std::uint8_t inputBytes, std::uint8_t featureBytes) {
+    Bytes b = {0x06,
+               static_cast<std::uint8_t>(page & 0xFF),
+               static_cast<std::uint8_t>(page >> 8),
+               0x09,
+               usage,
+               0xA1,
+               0x01};
+    if (id != 0) b.insert(b.end(), {0x85, id});
+    b.insert(b.end(), {0x75, 0x08});
+    if (inputBytes != 0) b.insert(b.end(), {0x95, inputBytes, 0x81, 0x02});
+    if (featureBytes != 0) b.insert(b.end(), {0x95, featureBytes, 0xB1, 0x02});
+    b.push_back(0xC0);
+    return b;
+}
+
+inline Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The gaming mouse: mouse (report 1), keyboard (2), consumer (3), vendor input collection
+// 0xFF00 (report 6, 8 bytes with the id), vendor feature collection 0xFF01 (report 7, 8 bytes).
+inline Bytes gamingMouseDescriptor() {
+    return concat({hidCollection(0x01, 0x02, 1, 6, 0), hidCollection(0x01, 0x06, 2, 8, 0),
+                   hidCollection(0x0C, 0x01, 3, 2, 0), hidCollection(0xFF00, 0x01, 6, 7, 0),
+                   hidCollection(0xFF01, 0x01, 7, 0, 7)});
+}
+
+inline const char* const MOUSE_HID_ID = "0003:000018F8:00001286";
+
+// A throw-away sysfs and /dev tree with hidraw nodes shaped like the kernel's:
+//   sys/devices/.../1-N (usb_device: idVendor, idProduct)
+//   sys/devices/.../1-N/1-N:1.0/0003:VVVV:PPPP.000N (hid device: uevent, report_descriptor)
+//   sys/devices/.../0003:VVVV:PPPP.000N/hidraw/hidrawN (uevent with DEVNAME; device -> ../..)
+//   sys/class/hidraw/hidrawN -> the class directory above
+//   dev/hidrawN (a plain file)
+class FakeSysfs {
+  public:
+    struct Node {
+        std::string name;                                           // "hidraw3"
+        std::string hidId;                                          // HID_ID value; empty: none
+        std::optional<Bytes> descriptor;                            // null: no report_descriptor
+        std::optional<std::pair<std::string, std::string>> usbIds;  // idVendor, idProduct text
+        bool devnode = true;                                        // create dev/<name>
+    };
+
+    FakeSysfs();
+    ~FakeSysfs();
+    FakeSysfs(const FakeSysfs&) = delete;
+    FakeSysfs& operator=(const FakeSysfs&) = delete;
+
+    std::filesystem::path sysfs() const { return root_ / "sys"; }
+    std::filesystem::path dev() const { return root_ / "dev"; }
+    std::string devnode(const std::string& name) const { return (dev() / name).string(); }
+
+    void add(const Node& node);
+    void remove(const std::string& name);  // the node leaves sysfs and /dev
+    void removeDevnode(const std::string& name);
+
+  private:
+    std::filesystem::path root_;
+    int serial_ = 0;
+};
+
+}  // namespace kor::test

@@ -27,6 +27,16 @@ class FlagEnd : public kor::ProgramEnd {
     bool begun = false;
 };
 
+// The layout file of this process, removed at exit.
+struct TempFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kor_skinentry_fuzz_" + std::to_string(::getpid()) + ".ini");
+    ~TempFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
 // The fields joined again by their commas give the value back, and nothing is invented.
 void checkSplit(std::string_view value) {
     const kor::SkinEntrySplit split = kor::splitSkinEntry(value);
@@ -47,15 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkSplit(text);
 
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("kor_skinentry_fuzz_" + std::to_string(::getpid()) + ".ini");
+    static const TempFile temp;
+    const std::filesystem::path& file = temp.path;
+    // A new file each time: truncating one that holds data makes some file systems flush it.
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     // An old time stamp lets the ini cache trust its parse instead of re-reading on every get.
-    std::error_code ec;
     std::filesystem::last_write_time(
         file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
     kor::IniFiles ini;  // fresh per input: no cached parse of an earlier one

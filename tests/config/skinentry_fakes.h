@@ -53,6 +53,8 @@ class TempFolder {
                                 std::string_view text) const {
         const auto file = path_ / relative;
         std::filesystem::create_directories(file.parent_path());
+        // A new file rather than a truncated one: truncating makes some file systems flush.
+        std::filesystem::remove(file);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         return file;

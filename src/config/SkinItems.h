@@ -54,6 +54,9 @@ inline constexpr int DPI_GRID_LAST = DPI_GRID_FIRST + DPI_LEVELS * DPI_STEPS - 1
 inline constexpr int ROW_HIGHLIGHT_FIRST = 115;  // highlights of button rows 25 ... 31
 inline constexpr int ROW_HIGHLIGHT_LAST = 121;
 inline constexpr int ROW_HIGHLIGHT_OFFSET = ROW_HIGHLIGHT_FIRST - BUTTON_ROW_FIRST;  // 90
+// Loaded but never drawn nor hit: a skin may leave them empty.
+inline constexpr int UNUSED_FIRST = 122;
+inline constexpr int UNUSED_LAST = 123;
 
 // Last item hit-tested on the main page, and on the other pages (the frame only).
 inline constexpr int HIT_LAST_MAIN_PAGE = 114;

@@ -152,7 +152,7 @@ class LayoutChecker {
         reader_ = &reader;
         switch (layout) {
             case Layout::Main:
-                checkItems(MAIN_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask);
+                checkItems(MAIN_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask, mainitem::UNUSED_FIRST);
                 checkFunctionNames();
                 break;
             case Layout::Colour:
@@ -231,7 +231,9 @@ class LayoutChecker {
         return ok;
     }
 
-    void checkItems(int count, const std::optional<JpegSize>& window, std::string_view mask) {
+    // Items from unusedFirst on are never drawn nor hit, so they may be empty.
+    void checkItems(int count, const std::optional<JpegSize>& window, std::string_view mask,
+                    int unusedFirst = std::numeric_limits<int>::max()) {
         for (int key = 0; key < count; ++key) {
             const auto entry = readEntry(SECTION_BUTTONPOS, key);
             if (!entry) continue;
@@ -240,6 +242,7 @@ class LayoutChecker {
             const std::string rect = std::to_string(item.x) + "," + std::to_string(item.y) + " " +
                                      std::to_string(item.width) + "x" + std::to_string(item.height);
             if (item.width <= 0 || item.height <= 0) {
+                if (key >= unusedFirst) continue;
                 report(where(SECTION_BUTTONPOS, key), "empty rectangle " + rect);
             } else if (window && !insidePicture(item.x, item.y, std::int64_t{item.x} + item.width,
                                                 std::int64_t{item.y} + item.height, *window)) {

@@ -207,6 +207,16 @@ std::string problemName(const ::testing::TestParamInfo<ProblemCase>& p) {
 INSTANTIATE_TEST_SUITE_P(Skins, LayoutProblemTest, ::testing::ValuesIn(problemCases()),
                          problemName);
 
+TEST_F(LayoutCheckTest, UnusedMainItemsMayBeEmpty) {
+    edit(CN_MAIN, "122=b,122,244,10,5,CN-main-122,0", "122=spare,0,0,0,0,,");
+    edit(CN_MAIN, "123=b,123,246,10,5,CN-main-123,0", "123=spare,0,0,0,0,,");
+    edit(CN_MAIN, "121=b,121,242,10,5,CN-main-121,0", "121=b,0,0,0,0,,");
+    const CheckResult run = check();
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{CN_MAIN + ": [BUTTONPOS] 121: empty rectangle 0,0 0x0",
+                                        "layout check: 1 problem, 0 missing layout files"}));
+}
+
 TEST_F(LayoutCheckTest, MissingLayoutFileFails) {
     std::filesystem::remove(folder.path() / "skins/INI_EN/skin_color_en.ini");
     const CheckResult run = check();

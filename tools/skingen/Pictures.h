@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <vector>
+
+#include "Kinds.h"
+#include "Layouts.h"
+#include "Style.h"
+
+namespace kor::skingen {
+
+enum class Page { Main, Advanced, Colour };
+
+// Which LED colour a colour-page picture shows.
+enum class Led { None, Pink, Red, Purple, Gray, Blue };
+
+// One picture of the skin set.
+struct PictureSpec {
+    enum class What {
+        WindowMask,
+        Page,
+        MenuMask,
+        Menu,
+        SubmenuMask,
+        Submenu,
+        WarningMask,
+        Warning
+    };
+    const char* file;  // the name in the skins folder
+    What what;
+    Page page = Page::Main;
+    Look look = Look::Normal;
+    Led led = Led::None;
+};
+
+// Every picture the program loads, with the names it loads them by.
+const std::vector<PictureSpec>& skinPictures();
+
+// The outline of the main window: a rectangle with its corners cut at 45 degrees.
+QPainterPath windowShape(const Style& style);
+QPainterPath warningShape(const Style& style);
+
+// White outside the shape, black inside: the program cuts every pixel whose red, green and
+// blue all exceed 100. Hard edges, no grey, so JPEG cannot move the outline.
+QImage maskOf(const QSize& size, const QPainterPath& shape);
+
+// One look of a page: the window frame, the page's panels and every item of the frame and of
+// the page in that look. geometry gives the rectangles (the same in both languages).
+QImage pagePicture(const Style& style, const LayoutSet& geometry, Page page, Look look,
+                   const QColor& led);
+
+// A popup of equal rows in one look.
+QImage popupPicture(const Style& style, const PopupStyle& popup, Look look);
+
+QImage warningPicture(const Style& style, const LayoutSet& geometry, Look look);
+
+// The application icon, with a transparent background.
+QImage appIcon(const Style& style);
+
+// Draws the picture of spec with the shipped look.
+QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& spec);
+
+// The LED colour of a picture.
+QColor ledColour(const Style& style, Led led);
+
+}  // namespace kor::skingen

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +51,7 @@ inline Bytes gamingMouseDescriptor() {
 
 inline const char* const MOUSE_HID_ID = "0003:000018F8:00001286";
 
+// Header-only so that the tests of every folder can use it.
 // A throw-away sysfs and /dev tree with hidraw nodes shaped like the kernel's:
 //   sys/devices/.../1-N (usb_device: idVendor, idProduct)
 //   sys/devices/.../1-N/1-N:1.0/0003:VVVV:PPPP.000N (hid device: uevent, report_descriptor)
@@ -80,5 +85,69 @@ class FakeSysfs {
     std::filesystem::path root_;
     int serial_ = 0;
 };
+
+namespace fs = std::filesystem;
+
+namespace fake_sysfs_detail {
+
+inline void write(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+}  // namespace fake_sysfs_detail
+
+inline FakeSysfs::FakeSysfs() {
+    std::string pattern = (fs::temp_directory_path() / "kor-hidraw-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    fs::create_directories(sysfs() / "class" / "hidraw");
+    fs::create_directories(dev());
+}
+
+inline FakeSysfs::~FakeSysfs() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+inline void FakeSysfs::add(const Node& node) {
+    ++serial_;
+    const std::string port = "1-" + std::to_string(serial_);
+    const fs::path usb = sysfs() / "devices" / "pci0000:00" / "usb1" / port;
+    const fs::path hid = usb / (port + ":1.0") / ("0003:0000:0000." + std::to_string(serial_));
+    const fs::path classDir = hid / "hidraw" / node.name;
+    fs::create_directories(classDir);
+    if (node.usbIds) {
+        fake_sysfs_detail::write(usb / "idVendor", node.usbIds->first + "\n");
+        fake_sysfs_detail::write(usb / "idProduct", node.usbIds->second + "\n");
+    }
+    std::string uevent = "DRIVER=hid-generic\n";
+    if (!node.hidId.empty()) uevent += "HID_ID=" + node.hidId + "\n";
+    uevent += "HID_NAME=Test Device\n";
+    fake_sysfs_detail::write(hid / "uevent", uevent);
+    if (node.descriptor) {
+        fake_sysfs_detail::write(hid / "report_descriptor",
+                                 std::string(node.descriptor->begin(), node.descriptor->end()));
+    }
+    fake_sysfs_detail::write(classDir / "uevent", "MAJOR=241\nMINOR=" + std::to_string(serial_) +
+                                                      "\nDEVNAME=" + node.name + "\n");
+    fs::create_directory_symlink(hid, classDir / "device");
+    fs::create_directory_symlink(classDir, sysfs() / "class" / "hidraw" / node.name);
+    if (node.devnode) fake_sysfs_detail::write(dev() / node.name, "");
+}
+
+inline void FakeSysfs::remove(const std::string& name) {
+    const fs::path link = sysfs() / "class" / "hidraw" / name;
+    std::error_code ec;
+    const fs::path classDir = fs::read_symlink(link, ec);
+    fs::remove(link, ec);
+    if (!classDir.empty()) fs::remove_all(classDir.parent_path().parent_path(), ec);
+    removeDevnode(name);
+}
+
+inline void FakeSysfs::removeDevnode(const std::string& name) {
+    std::error_code ec;
+    fs::remove(dev() / name, ec);
+}
 
 }  // namespace kor::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "platform/HidBus.h"
+
+namespace kor::korctl {
+
+// The udev rule that gives the logged-in user access to the mouse's hidraw nodes.
+inline constexpr const char* MOUSE_UDEV_RULE =
+    "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"18f8\", ATTRS{idProduct}==\"1286\", "
+    "MODE=\"0660\", TAG+=\"uaccess\"";
+
+// Lists every HID interface of bus on out, one line each (path, vendor and product id, usage
+// page, usage, input and feature report lengths), marks the mouse's input and feature
+// collections and checks that they open with the access the program needs. Ends with one line
+// about the mouse. Returns EXIT_OK when both collections of the mouse open, EXIT_NO_MOUSE when
+// no interface is the mouse's, EXIT_FAILED otherwise.
+int listDevices(HidBus& bus, std::ostream& out);
+
+}  // namespace kor::korctl

@@ -323,8 +323,9 @@ bool writeAll(int fd, std::string_view data) {
 std::optional<FileStamp> replaceFile(const std::filesystem::path& target, std::string_view content,
                                      const struct stat* old) {
     static std::atomic<unsigned> counter{0};
+    // The temporary's name stays within NAME_MAX however long the file's own name is.
     std::string tmpName = ".";
-    tmpName.append(target.filename().string())
+    tmpName.append(target.filename().string().substr(0, 200))
         .append(".tmp")
         .append(std::to_string(::getpid()))
         .append("_")

@@ -14,15 +14,19 @@ namespace kor {
 //   values are ignored; one pair of enclosing double or single quotes around a value is dropped.
 // - Lines starting with ';' are comments and survive rewrites, like every line not touched.
 // - A missing file, section or key reads as the default.
-// - Text is UTF-8; UTF-16LE with a BOM is read too (and rewritten as UTF-8 on the next write).
-//   CRLF and LF line ends are both read; a rewrite keeps the file's line ends.
-// - Parsed files are cached by path, size and modification time.
+// - Text is UTF-8; UTF-16LE with a BOM is read too (and rewritten as UTF-8 with a BOM on the
+//   next write). Invalid UTF-8 in a value comes back as U+FFFD; lines not touched by a write
+//   keep their bytes. CRLF and LF line ends are both read; a rewrite keeps the file's line
+//   ends, a new file gets CRLF.
+// - Files above 16 MiB, folders and other non-files read as missing keys and are never written.
+// - Parsed files are cached by path, size and modification time (checked against their content
+//   while the modification is recent, as file times are coarse).
 // - Every write reaches the disk atomically (temporary file + rename) and writes are serialised
 //   across threads and across all IniFiles objects of the process, so a crash or a second
 //   thread never leaves a torn file or loses a write.
 // All members may be called from any thread.
 class IniFiles {
-public:
+  public:
     IniFiles();
     ~IniFiles();
     IniFiles(const IniFiles&) = delete;
@@ -35,15 +39,17 @@ public:
                     std::string_view key, std::string_view def, std::size_t bufferChars);
 
     // Writes one key: creates the file and the section when missing, replaces the value of an
-    // existing key in place, appends a new key at the end of its section. Returns false when
-    // the file cannot be written; the file on disk is then unchanged.
+    // existing key in place, appends a new key after the last key of its section. Returns false
+    // when the file cannot be written, or when a name or value would not read back (empty or
+    // bracketed names, a key with '=' or starting with ';', a line break anywhere); the file on
+    // disk is then unchanged. Symbolic links are followed: the file they lead to is rewritten.
     bool set(const std::filesystem::path& file, std::string_view section, std::string_view key,
              std::string_view value);
 
     // Whether the file exists (as a regular file).
     static bool exists(const std::filesystem::path& file);
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

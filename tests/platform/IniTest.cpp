@@ -411,6 +411,13 @@ TEST_F(IniTest, WritesGoThroughSymbolicLinks) {
     EXPECT_EQ(readBytes(real), "[A]\nK=2\n");
 }
 
+TEST_F(IniTest, LongFileNamesCanBeWritten) {
+    const fs::path file = dir_ / (std::string(250, 'n') + ".ini");
+    ASSERT_TRUE(ini_.set(file, "A", "K", "1"));
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+    EXPECT_EQ(folderEntries().size(), 1u);
+}
+
 TEST_F(IniTest, ExistsOnlyForRegularFiles) {
     writeBytes(dir_ / "a.ini", "");
     EXPECT_TRUE(IniFiles::exists(dir_ / "a.ini"));

@@ -67,6 +67,14 @@ void storeLoaded(Contents& data, const FileMacros& loaded) {
     data.count = static_cast<std::int16_t>(loaded.records.size());
 }
 
+// Writes a key only when the file does not already hold exactly that value: saving after one
+// edit then rewrites one key, not thirteen (each rewrite is a whole-file atomic replace).
+bool setIfChanged(IniFiles& ini, const std::filesystem::path& file, const std::string& key,
+                  const std::string& value) {
+    if (ini.get(file, MACRO_SECTION, key, "", value.size() + 2) == value) return true;
+    return ini.set(file, MACRO_SECTION, key, value);
+}
+
 }  // namespace
 
 std::string formatThreeDigits(std::uint8_t value) {
@@ -141,10 +149,10 @@ void loadBuiltInMacros(const std::filesystem::path& file, BuiltInMacroTable& tab
 bool saveUserMacros(const std::filesystem::path& file, const MacroTable& table, IniFiles& ini) {
     const UserMacros data = table.contents();
     const int count = std::clamp<int>(data.count, 0, static_cast<int>(MacroTable::CAPACITY));
-    bool ok = ini.set(file, MACRO_SECTION, MACRO_COUNT_KEY, std::to_string(count));
+    bool ok = setIfChanged(ini, file, std::string(MACRO_COUNT_KEY), std::to_string(count));
     for (int i = 0; i < count; ++i) {
-        ok = ini.set(file, MACRO_SECTION, std::to_string(i),
-                     formatMacroValue(data.records[static_cast<std::size_t>(i)])) &&
+        ok = setIfChanged(ini, file, std::to_string(i),
+                          formatMacroValue(data.records[static_cast<std::size_t>(i)])) &&
              ok;
     }
     return ok;

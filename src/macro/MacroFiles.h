@@ -46,8 +46,9 @@ void loadBuiltInMacros(const std::filesystem::path& file, BuiltInMacroTable& tab
                        MessageSink& messages);
 
 // Writes macroNum and keys 0 ... count - 1 of the user table to file. Keys of higher indices
-// left from a larger table stay in the file; loading ignores them. Returns false when some
-// write failed (each write is atomic, so the file is never torn).
+// left from a larger table stay in the file; loading ignores them. A key that already holds
+// its value is not rewritten. Returns false when some write failed (each write is atomic, so
+// the file is never torn).
 bool saveUserMacros(const std::filesystem::path& file, const MacroTable& table, IniFiles& ini);
 
 }  // namespace kor

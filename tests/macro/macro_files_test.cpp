@@ -372,6 +372,27 @@ TEST_F(MacroFilesTest, ANineteenUnitNameFillsBytesZeroToThirtySeven) {
     EXPECT_EQ(v.substr(3 * 38, 6), "000000");
 }
 
+TEST_F(MacroFilesTest, SavingRewritesOnlyKeysThatChanged) {
+    // Quoted values read the same as bare ones; a rewrite of a key would drop its quotes.
+    const std::string text =
+        "[Macros]\r\nmacroNum=\"2\"\r\n0=\"" + M1_VALUE + "\"\r\n1=\"" + M1_VALUE + "\"\r\n";
+    const fs::path f = write("same.dat", text);
+    loadUserMacros(f, table, ini, sink);
+    ASSERT_EQ(table.count(), 2);
+    ASSERT_TRUE(saveUserMacros(f, table, ini));
+    EXPECT_EQ(slurp(f), text);
+
+    table.edit([](UserMacros& m) { m.records[1].repeatCount = 9; });
+    ASSERT_TRUE(saveUserMacros(f, table, ini));
+    const std::string after = slurp(f);
+    EXPECT_NE(after.find("0=\"" + M1_VALUE + "\""), std::string::npos);
+    EXPECT_EQ(after.find("1=\""), std::string::npos);
+    MacroTable loaded;
+    loadUserMacros(f, loaded, ini, sink);
+    EXPECT_EQ(loaded.snapshot(1).repeatCount, 9);
+    EXPECT_EQ(loaded.snapshot(0), m1Record());
+}
+
 TEST_F(MacroFilesTest, SaveReportsAFailedWrite) {
     fillTable(1);
     EXPECT_FALSE(saveUserMacros(dir / "no_such_folder" / "m.dat", table, ini));

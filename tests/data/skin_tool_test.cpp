@@ -94,6 +94,8 @@ TEST(SkinTool, ReportsMistakesOfTheLayouts) {
          "heading,0,0,40,40,LED,", "[BUTTONPOS] 4: reacts to the mouse but leaves the shape"},
         {"languages differ", "INI_CN/skin_main.ini", "BUTTONPOS", "19",
          "link,466,15,80,26,官方网站,", "differs from the English layout"},
+        {"huge number", "INI_EN/skin_main_en.ini", "BUTTONPOS", "0",
+         "button,428,552,2147483000,34,Save,", "field 4 '2147483000' is out of range"},
         {"negative size", "INI_EN/LBWarning_en.ini", "BUTTONPOS", "1", "alert,190,98,-5,32,Cancel,",
          "negative width or height"},
         {"comma in a name", "INI_EN/skin_main_en.ini", "FUN_STRING", "21", "Home,page",
@@ -231,16 +233,20 @@ TEST(SkinTool, FlatSkinPaintsEachItemInItsLookColour) {
     EXPECT_EQ(loadPicture(skins / "advanced_over.jpg").size(), QSize(800, 600));
 }
 
-TEST(SkinTool, FlatSkinTakesTheWindowSize) {
+TEST(SkinTool, FlatSkinTakesTheWindowSizeAndReportsBrokenEntries) {
     TempDir dir;
     const fs::path skins = dir.path() / "skins";
-    writeText(skins / "INI_CN" / "skin_main.ini", "[BUTTONPOS]\n0=b,10,10,20,20,x,\n");
+    // Item 1 is broken: it is reported and left out, the rest is drawn.
+    writeText(skins / "INI_CN" / "skin_main.ini",
+              "[BUTTONPOS]\n0=b,10,10,20,20,x,\n1=b,60,60,20,\n");
     const ToolRun run = skingen({"--flat", q(skins), "--size", "120x90"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("INI_CN/skin_main.ini [BUTTONPOS] 1: '"), std::string::npos) << run.err;
     const QImage normal = loadPicture(skins / "main_normal.jpg");
     ASSERT_EQ(normal.size(), QSize(120, 90));
     EXPECT_TRUE(near(normal.pixel(20, 20), expectedFlat(0, 0)));
     EXPECT_TRUE(near(normal.pixel(100, 70), expectedFlat(0, -1)));
+    EXPECT_TRUE(near(normal.pixel(65, 65), expectedFlat(0, -1))) << "the broken item is left out";
 }
 
 }  // namespace

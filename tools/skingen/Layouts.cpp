@@ -16,6 +16,8 @@ namespace kor::skingen {
 namespace {
 
 constexpr std::size_t VALUE_CHARS = SKIN_ENTRY_BUFFER_CHARS;
+// Far beyond any window, and small enough that x + width never overflows.
+constexpr int MAX_COORDINATE = 100000;
 
 Layout layoutOf(Table table) {
     switch (table) {
@@ -97,6 +99,14 @@ class TableReader {
                 report_.error(where, QString("field %1 '%2' is not a number")
                                          .arg(i + 2)
                                          .arg(QString::fromStdString(fields[i + 1])));
+                return std::nullopt;
+            }
+            if (*n < -MAX_COORDINATE || *n > MAX_COORDINATE) {
+                report_.error(where, QString("field %1 '%2' is out of range (%3 ... %4)")
+                                         .arg(i + 2)
+                                         .arg(*n)
+                                         .arg(-MAX_COORDINATE)
+                                         .arg(MAX_COORDINATE));
                 return std::nullopt;
             }
             v[i] = *n;

@@ -49,7 +49,8 @@ item one flat colour per look, painted in index order over a flat background:
 A page shows the frame (main items 0 ... 19) and its own table. The window is --size
 (default 800x600), the popups 180 x 260 and 180 x 312 (rows of 26), the warning dialog
 360 x 150; every mask is black (the whole rectangle inside). JPEG quality --quality
-(default 95): compare colours with a tolerance of about 8.
+(default 95): compare colours with a tolerance of about 8. Problems in the layouts are
+reported and the items concerned left out; the skin is written all the same.
 
 Exit status: 0 done, 1 problems in the skin source or files not written, 2 bad arguments.
 )";

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/linux/LinuxLauncher.h"
+
+namespace kor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A PATH of one temporary folder holding the given executable scripts.
+class TempPath {
+  public:
+    TempPath() : dir_(fs::temp_directory_path() / ("kor_path_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir_);
+        const char* old = std::getenv("PATH");
+        old_ = old ? old : "";
+        ::setenv("PATH", dir_.c_str(), 1);
+    }
+    ~TempPath() {
+        ::setenv("PATH", old_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+    void addScript(const std::string& name, const std::string& body) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    const fs::path& dir() const { return dir_; }
+
+  private:
+    fs::path dir_;
+    std::string old_;
+};
+
+TEST(LinuxLauncher, PicksTheFirstCandidateOnThePath) {
+    TempPath path;
+    path.addScript("kcalc", "true");
+    path.addScript("xcalc", "true");
+    EXPECT_EQ(LinuxLauncher::findOnPath({"gnome-calculator", "kcalc", "xcalc"}), "kcalc");
+    EXPECT_EQ(LinuxLauncher::findOnPath({"gnome-calculator"}), "");
+}
+
+TEST(LinuxLauncher, SpawnsWithArgumentsAndFailsQuietly) {
+    TempPath path;
+    // The child writes its argument into a pipe; reading it blocks until the child has run.
+    const fs::path marker = path.dir() / "ran";
+    ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
+    path.addScript("xdg-open", "echo \"$1\" > '" + marker.string() + "'");
+    ASSERT_TRUE(LinuxLauncher::spawnDetached({"xdg-open", "https://example.invalid/"}));
+    std::string line;
+    std::getline(std::ifstream(marker), line);
+    EXPECT_EQ(line, "https://example.invalid/");
+    EXPECT_FALSE(LinuxLauncher::spawnDetached({"no-such-program-here"}));
+    EXPECT_FALSE(LinuxLauncher::spawnDetached({""}));
+}
+
+}  // namespace
+}  // namespace kor

@@ -60,8 +60,10 @@ struct EmulatedBusOptions {
 // Interfaces are listed device by device, each device's collections in order; an unplugged
 // device drops out of the list and comes back at the same place. Handles behave like file
 // handles on the real bus: a handle opened before an unplug stays dead after the device comes
-// back. Each open read handle has its own queue of input reports (at most READ_QUEUE_LIMIT,
-// the oldest dropped first); reports sent while no read handle is open are lost.
+// back. Feature reports need a handle opened for writing and at most the collection's declared
+// feature length; reads need one opened for reading. Each open read handle has its own queue of
+// input reports (at most READ_QUEUE_LIMIT, the oldest dropped first); reports sent while no read
+// handle is open are lost.
 //
 // Arrival and removal notifications are delivered synchronously on the thread that calls
 // plug() or unplug(), one per interface path, after the bus's own lock has been released; the

@@ -9,15 +9,14 @@
 #include "config/MouseSettings.h"
 #include "device/FeatureReports.h"
 #include "device/InputReader.h"
+#include "macro/KeyNames.h"
 #include "macro/MacroRecord.h"
 #include "platform/Clock.h"
 #include "platform/Launcher.h"
 
 namespace kor {
 
-inline constexpr std::uint8_t MOUSE_LEFT_CODE = 240;  // 241 right, 242 middle
-inline constexpr std::uint8_t EVENT_DOWN = 1;
-inline constexpr std::uint8_t EVENT_UP = 2;
+inline constexpr std::uint8_t MOUSE_LEFT_CODE = CODE_LEFT_BUTTON;  // 241 right, 242 middle
 inline constexpr int LOOP_PASSES = 10000;  // passes of a user macro in loop mode
 inline constexpr int MIN_EVENT_DELAY_MS = 15;
 

@@ -11,6 +11,8 @@ void PlaybackFlags::onButtonPress(std::uint8_t code, std::uint8_t state, bool mo
         triggerCode_.store(code, std::memory_order_relaxed);
         triggerState_.store(state, std::memory_order_relaxed);
         served_ = false;
+        // A new trigger starts without a stop request; none can be meant for it yet.
+        macroStopRequest_.store(0, std::memory_order_relaxed);
         macroPlaying_.store(1, std::memory_order_release);
         pending_.notify_all();
     } else if (!mode2) {
@@ -20,7 +22,9 @@ void PlaybackFlags::onButtonPress(std::uint8_t code, std::uint8_t state, bool mo
 
 void PlaybackFlags::onButtonRelease(bool mode2) {
     std::lock_guard lock(mutex_);
-    if (mode2) macroStopRequest_.store(1, std::memory_order_release);
+    // Only a running macro can be stopped: a release while idle (a consumer key, a DPI button)
+    // must not leave a request behind that would cut the next macro short after one pass.
+    if (mode2 && macroPlaying_.load() != 0) macroStopRequest_.store(1, std::memory_order_release);
 }
 
 void PlaybackFlags::onOtherEvent() {
@@ -41,6 +45,12 @@ void PlaybackFlags::finishServing() {
     std::lock_guard lock(mutex_);
     macroStopRequest_.store(0, std::memory_order_release);
     macroPlaying_.store(0, std::memory_order_release);
+    pending_.notify_all();
+}
+
+bool PlaybackFlags::waitUntilIdle(std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    return pending_.wait(lock, stop, [this] { return macroPlaying_.load() == 0; });
 }
 
 void PlaybackFlags::reset() {

@@ -41,6 +41,8 @@ class PlaybackFlags {
     void finishServing();
     // Clears both flags (start-up).
     void reset();
+    // Blocks until no trigger is being served or waiting (true), or stop is requested (false).
+    bool waitUntilIdle(std::stop_token stop = {});
 
     bool macroPlaying() const { return macroPlaying_.load(std::memory_order_acquire) != 0; }
     bool macroStopRequest() const { return macroStopRequest_.load(std::memory_order_acquire) == 1; }

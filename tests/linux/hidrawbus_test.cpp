@@ -530,5 +530,23 @@ TEST_F(HidrawBusTest, DestroyingTheBusStopsTheMonitor) {
     EXPECT_TRUE(recorder.waitFor(0).empty());
 }
 
+TEST(HidrawSystem, UdevAndSysfsAgreeOnThisMachine) {
+    // Whatever hidraw nodes this machine has (often none), both ways of listing see the same.
+    auto udev = makeUdevNodeSource();
+    if (!udev) GTEST_SKIP() << "libudev cannot be reached here";
+    auto sysfs = makeSysfsNodeSource("/sys", "/dev");
+    const auto names = udev->names();
+    EXPECT_EQ(names, sysfs->names());
+    for (const std::string& name : names) {
+        const auto a = udev->read(name);
+        const auto b = sysfs->read(name);
+        ASSERT_EQ(a.has_value(), b.has_value()) << name;
+        if (!a) continue;
+        EXPECT_EQ(a->devnode, b->devnode) << name;
+        EXPECT_EQ(a->attributes.has_value(), b->attributes.has_value()) << name;
+        EXPECT_EQ(a->descriptor.has_value(), b->descriptor.has_value()) << name;
+    }
+}
+
 }  // namespace
 }  // namespace kor

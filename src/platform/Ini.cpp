@@ -387,6 +387,149 @@ bool hasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// Names and values that would not read back as written (or would break the line structure of
+// the file) are refused rather than written.
+bool isWritable(const IniWrite& w) {
+    const std::string_view sectionName = trim(w.section);
+    const std::string_view keyName = trim(w.key);
+    return !sectionName.empty() && sectionName.find(']') == std::string_view::npos &&
+           !hasLineBreak(sectionName) && !keyName.empty() &&
+           keyName.find('=') == std::string_view::npos && keyName.front() != '[' &&
+           keyName.front() != ';' && !hasLineBreak(keyName) && !hasLineBreak(w.value);
+}
+
+// The value a batch leaves in one key line. Rewriting a key keeps everything up to its value's
+// first non-blank, so the leading blanks of each value written before the last one stay in
+// front of it, just as when the writes are made one file rewrite at a time.
+struct PendingValue {
+    std::string lead;
+    std::string_view value;
+    bool assigned = false;
+
+    void assign(std::string_view v) {
+        if (assigned) {
+            std::size_t n = 0;
+            while (n < value.size() && isBlank(value[n])) ++n;
+            lead.append(value.substr(0, n));
+        }
+        value = v;
+        assigned = true;
+    }
+    std::size_t size() const { return lead.size() + value.size(); }
+    void appendTo(std::string& out) const { out.append(lead).append(value); }
+};
+
+struct NewKey {
+    std::string_view name;  // as first written
+    PendingValue value;
+};
+
+// The keys a batch adds to one section, in the order of their first write.
+struct AddedKeys {
+    std::vector<NewKey> keys;
+    std::unordered_map<std::string, std::size_t> index;  // lower-case name -> keys[i]
+
+    PendingValue& slot(std::string_view name) {
+        const auto [it, added] = index.try_emplace(lowerAscii(name), keys.size());
+        if (added) keys.push_back(NewKey{name, {}});
+        return keys[it->second].value;
+    }
+};
+
+// The text of p after writes. Values of keys the file has are replaced in place, new keys go
+// after the last key line of their section and new sections at the end, in the order of their
+// first write; keys and sections are looked up as they would be after each earlier write.
+std::string rewritten(const Parsed& p, std::span<const IniWrite> writes) {
+    const std::string& t = p.text;
+    std::unordered_map<const KeyEntry*, PendingValue> replaced;
+    std::unordered_map<std::size_t, AddedKeys> addedToExisting;  // by index in p.sections
+    struct NewSection {
+        std::string_view name;  // as first written
+        AddedKeys added;
+    };
+    std::vector<NewSection> newSections;
+    std::unordered_map<std::string, std::size_t> newSectionIndex;
+
+    for (const IniWrite& w : writes) {
+        const std::string_view sectionName = trim(w.section);
+        const std::string_view keyName = trim(w.key);
+        std::string lowerSection = lowerAscii(sectionName);
+        if (const auto sec = p.sectionIndex.find(lowerSection); sec != p.sectionIndex.end()) {
+            const Section& s = p.sections[sec->second];
+            if (const auto k = s.keys.find(lowerAscii(keyName)); k != s.keys.end()) {
+                replaced[&k->second].assign(w.value);
+            } else {
+                addedToExisting[sec->second].slot(keyName).assign(w.value);
+            }
+        } else {
+            const auto [it, added] =
+                newSectionIndex.try_emplace(std::move(lowerSection), newSections.size());
+            if (added) newSections.push_back(NewSection{sectionName, {}});
+            newSections[it->second].added.slot(keyName).assign(w.value);
+        }
+    }
+
+    // Edits of the existing text in file order; at one position a value replacement (of the
+    // file's last line) comes before the keys added after that line.
+    struct Edit {
+        std::size_t at;
+        const PendingValue* replacement;  // or else keys added to a section
+        std::size_t end;                  // of the replaced value
+        const AddedKeys* added;
+        bool afterUnterminatedLine;
+    };
+    std::vector<Edit> edits;
+    edits.reserve(replaced.size() + addedToExisting.size());
+    std::size_t extra = 0;
+    for (const auto& [entry, value] : replaced) {
+        edits.push_back(Edit{entry->valueBegin, &value, entry->lineEnd, nullptr, false});
+        extra += value.size();
+    }
+    for (const auto& [index, added] : addedToExisting) {
+        const Section& s = p.sections[index];
+        edits.push_back(
+            Edit{s.insertAt, nullptr, s.insertAt, &added, s.insertAfterUnterminatedLine});
+        for (const NewKey& k : added.keys) extra += k.name.size() + k.value.size() + 4;
+    }
+    for (const NewSection& s : newSections) {
+        extra += s.name.size() + 6;
+        for (const NewKey& k : s.added.keys) extra += k.name.size() + k.value.size() + 4;
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : (a.replacement != nullptr) > (b.replacement != nullptr);
+    });
+
+    std::string out;
+    out.reserve(UTF8_BOM.size() + t.size() + extra);
+    if (p.utf8Bom || p.fromUtf16) out += UTF8_BOM;
+    const std::size_t bodyStart = out.size();
+    const auto appendKeys = [&](const AddedKeys& added) {
+        for (const NewKey& k : added.keys) {
+            out.append(k.name).append("=");
+            k.value.appendTo(out);
+            out.append(p.eol);
+        }
+    };
+    std::size_t pos = 0;
+    for (const Edit& e : edits) {
+        out.append(t, pos, e.at - pos);
+        if (e.replacement) {
+            e.replacement->appendTo(out);
+        } else {
+            if (e.afterUnterminatedLine) out += p.eol;
+            appendKeys(*e.added);
+        }
+        pos = e.end;
+    }
+    out.append(t, pos);
+    for (const NewSection& s : newSections) {
+        if (out.size() > bodyStart && out.back() != '\n') out += p.eol;
+        out.append("[").append(s.name).append("]").append(p.eol);
+        appendKeys(s.added);
+    }
+    return out;
+}
+
 }  // namespace
 
 struct IniFiles::Impl {
@@ -495,16 +638,13 @@ std::string IniFiles::get(const std::filesystem::path& file, std::string_view se
 
 bool IniFiles::set(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value) {
-    const std::string_view sectionName = trim(section);
-    const std::string_view keyName = trim(key);
-    // Names and values that would not read back as written (or would break the line
-    // structure of the file) are refused rather than written.
-    if (sectionName.empty() || sectionName.find(']') != std::string_view::npos ||
-        hasLineBreak(sectionName) || keyName.empty() ||
-        keyName.find('=') != std::string_view::npos || keyName.front() == '[' ||
-        keyName.front() == ';' || hasLineBreak(keyName) || hasLineBreak(value)) {
-        return false;
-    }
+    const IniWrite write{section, key, value};
+    return set(file, std::span<const IniWrite>(&write, 1));
+}
+
+bool IniFiles::set(const std::filesystem::path& file, std::span<const IniWrite> writes) {
+    if (!std::all_of(writes.begin(), writes.end(), isWritable)) return false;
+    if (writes.empty()) return true;
 
     const std::filesystem::path target = resolvedPath(file);
     const std::shared_ptr<std::mutex> writeLock = writeLockFor(target.native());
@@ -517,35 +657,19 @@ bool IniFiles::set(const std::filesystem::path& file, std::string_view section,
         return false;
     }
     if (r.status == ReadStatus::Ok && r.stamp.size < 0) return false;  // changing right now
+    const std::size_t oldHash = std::hash<std::string>{}(r.bytes);
     const std::shared_ptr<const Parsed> p = parse(std::move(r.bytes));
-    const std::string& t = p->text;
 
-    std::string out;
-    out.reserve(t.size() + sectionName.size() + keyName.size() + value.size() + 16);
-    if (p->utf8Bom || p->fromUtf16) out += UTF8_BOM;
-    const auto sec = p->sectionIndex.find(lowerAscii(sectionName));
-    if (sec != p->sectionIndex.end()) {
-        const Section& s = p->sections[sec->second];
-        const auto k = s.keys.find(lowerAscii(keyName));
-        if (k != s.keys.end()) {
-            out.append(t, 0, k->second.valueBegin);
-            out += value;
-            out.append(t, k->second.lineEnd);
-        } else {
-            out.append(t, 0, s.insertAt);
-            if (s.insertAfterUnterminatedLine) out += p->eol;
-            out.append(keyName).append("=").append(value).append(p->eol);
-            out.append(t, s.insertAt);
-        }
-    } else {
-        out += t;
-        if (!t.empty() && t.back() != '\n') out += p->eol;
-        out.append("[").append(sectionName).append("]").append(p->eol);
-        out.append(keyName).append("=").append(value).append(p->eol);
+    std::string out = rewritten(*p, writes);
+    const std::string cacheKey = file.native();
+    const std::string_view body = std::string_view(out).substr(p->utf8Bom ? UTF8_BOM.size() : 0);
+    if (r.status == ReadStatus::Ok && !p->fromUtf16 && body == p->text) {
+        // Nothing to change: the file stays as it is (and its parse is worth keeping).
+        impl_->remember(cacheKey, Impl::Entry{r.stamp, oldHash, isRacy(r), p});
+        return true;
     }
 
     const std::optional<FileStamp> written = replaceFile(target, out, existed ? &old : nullptr);
-    const std::string cacheKey = file.native();
     if (!written) {
         impl_->forget(cacheKey);
         return false;

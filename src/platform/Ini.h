@@ -2,13 +2,21 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace kor {
 
-// Private-profile (INI) files as the program has always used them, read and written key by
-// key. Portable: the same code on every system.
+// One key to write: section, key name and value, as set() takes them.
+struct IniWrite {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
+// Private-profile (INI) files as the program has always used them, read key by key and written
+// one key or a batch of keys at a time. Portable: the same code on every system.
 //
 // - Section and key names compare without regard to (ASCII) case; blanks around names and
 //   values are ignored; one pair of enclosing double or single quotes around a value is dropped.
@@ -43,8 +51,16 @@ class IniFiles {
     // when the file cannot be written, or when a name or value would not read back (empty or
     // bracketed names, a key with '=' or starting with ';', a line break anywhere); the file on
     // disk is then unchanged. Symbolic links are followed: the file they lead to is rewritten.
+    // A write that would leave the file's bytes as they are does not rewrite it.
     bool set(const std::filesystem::path& file, std::string_view section, std::string_view key,
              std::string_view value);
+
+    // Writes several keys with one rewrite of the file: the result is byte for byte what the
+    // same writes made one by one with the single-key set() would give, in order (a later
+    // write of a key replaces an earlier one). When any write would be refused, none is made
+    // and the file is unchanged. When the writes leave the file's bytes as they are (or there
+    // are none), the file is not rewritten.
+    bool set(const std::filesystem::path& file, std::span<const IniWrite> writes);
 
     // Whether the file exists (as a regular file).
     static bool exists(const std::filesystem::path& file);

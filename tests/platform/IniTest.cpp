@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +356,269 @@ TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
     }
     const std::string text = readBytes(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THREADS + 1);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"race.ini"});
+}
+
+// The writes of a batch as owned strings, so tables can build them freely.
+struct OwnedWrite {
+    std::string section, key, value;
+};
+
+std::vector<IniWrite> viewsOf(const std::vector<OwnedWrite>& writes) {
+    std::vector<IniWrite> views;
+    for (const OwnedWrite& w : writes) views.push_back(IniWrite{w.section, w.key, w.value});
+    return views;
+}
+
+ino_t inodeOf(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+struct BatchCase {
+    const char* name;
+    std::optional<std::string> before;  // none: no file yet
+    std::vector<OwnedWrite> writes;
+    std::optional<std::string> after;  // checked when given
+};
+
+// A batch must leave exactly the bytes that its writes made one by one leave, and read back the
+// same through the engine that wrote it as through a fresh one.
+void expectBatchMatchesSingleSets(IniFiles& ini, const fs::path& dir, const BatchCase& c) {
+    const fs::path batchFile = dir / "batch.ini";
+    const fs::path singleFile = dir / "single.ini";
+    fs::remove(batchFile);
+    fs::remove(singleFile);
+    if (c.before) {
+        writeBytes(batchFile, *c.before);
+        writeBytes(singleFile, *c.before);
+    }
+    IniFiles singles;
+    for (const OwnedWrite& w : c.writes) {
+        ASSERT_TRUE(singles.set(singleFile, w.section, w.key, w.value)) << c.name;
+    }
+    const std::vector<IniWrite> views = viewsOf(c.writes);
+    ASSERT_TRUE(ini.set(batchFile, views)) << c.name;
+    const std::string expected = readBytes(singleFile);
+    EXPECT_EQ(readBytes(batchFile), expected) << c.name;
+    if (c.after) {
+        EXPECT_EQ(expected, *c.after) << c.name;
+    }
+    IniFiles fresh;
+    for (const OwnedWrite& w : c.writes) {
+        EXPECT_EQ(ini.get(batchFile, w.section, w.key, "<def>", 100),
+                  fresh.get(singleFile, w.section, w.key, "<def>", 100))
+            << c.name << " [" << w.section << "] " << w.key;
+    }
+}
+
+TEST_F(IniTest, BatchGivesTheBytesOfTheSameSingleSetsInOrder) {
+    const std::string crlfFile =
+        "; top\r\n[Init]\r\nCurConfig = 1\r\n\r\n; profiles\r\n[Config1]\r\nK0=1\r\nK1=2\r\n";
+    const BatchCase cases[] = {
+        {"new file",
+         std::nullopt,
+         {{"Config1", "K0", "5"},
+          {"Init", "CurConfig", "1"},
+          {"Config1", "K1", "-3"},
+          {"config1", "k0", "7"}},
+         "[Config1]\r\nK0=7\r\nK1=-3\r\n[Init]\r\nCurConfig=1\r\n"},
+        {"existing keys of a CRLF file replaced in place",
+         crlfFile,
+         {{"Config1", "K1", "20"}, {"INIT", "curconfig", "3"}, {"Config1", "K0", "10"}},
+         "; top\r\n[Init]\r\nCurConfig = 3\r\n\r\n; profiles\r\n[Config1]\r\nK0=10\r\nK1=20\r\n"},
+        {"new keys appended to their sections in write order",
+         crlfFile,
+         {{"Config1", "K3", "3"},
+          {"Init", "VER_SEL", "1"},
+          {"Config1", "K2", "2"},
+          {"Config1", "K0", "0"},
+          {"Init", "CurConfig", "2"},
+          {"config1", "K3", "33"}},
+         "; top\r\n[Init]\r\nCurConfig = 2\r\nVER_SEL=1\r\n\r\n; profiles\r\n[Config1]\r\nK0=0\r\n"
+         "K1=2\r\nK3=33\r\nK2=2\r\n"},
+        {"new sections at the end in order of first write",
+         "[A]\nK=1\n",
+         {{"C", "X", "1"}, {"B", "Y", "2"}, {"A", "K", "3"}, {"C", "Z", "4"}, {"b", "y", "5"}},
+         "[A]\nK=3\n[C]\nX=1\nZ=4\n[B]\nY=5\n"},
+        {"file ending in a key line without line end",
+         "[A]\r\nK=1",
+         {{"A", "K", "2"}, {"A", "L", "3"}, {"B", "M", "4"}},
+         "[A]\r\nK=2\r\nL=3\r\n[B]\r\nM=4\r\n"},
+        {"file ending in an empty value without line end",
+         "[A]\nK=",
+         {{"A", "L", "1"}, {"A", "K", "2"}},
+         "[A]\nK=2\nL=1\n"},
+        {"file ending in a section header without line end",
+         "[A]\n[B]",
+         {{"B", "K", "1"}, {"A", "K", "2"}, {"C", "K", "3"}},
+         "[A]\nK=2\n[B]\nK=1\n[C]\nK=3\n"},
+        {"leading blanks of earlier values stay, as the line keeps them",
+         "[A]\nK=1\n",
+         {{"A", "K", "  x"},
+          {"A", "K", "\ty "},
+          {"A", "K", "z"},
+          {"A", "N", " "},
+          {"A", "N", "w"},
+          {"B", "M", " m"},
+          {"B", "M", "n"}},
+         "[A]\nK=  \tz\nN= w\n[B]\nM= n\n"},
+        {"first of duplicate keys, repeated section ignored",
+         "[A]\nK=1\nK=2\n[B]\n[a]\nL=9\n",
+         {{"A", "K", "3"}, {"A", "L", "4"}, {"A", "K", "5"}},
+         "[A]\nK=5\nK=2\nL=4\n[B]\n[a]\nL=9\n"},
+        {"keys before any section and comments stay",
+         "K=orphan\n; c\n[A]\n; only a comment\n",
+         {{"A", "K", "1"}, {"A", "L", "2"}},
+         "K=orphan\n; c\n[A]\nK=1\nL=2\n; only a comment\n"},
+        {"a UTF-8 BOM is kept",
+         "\xEF\xBB\xBF[A]\nK=1\n",
+         {{"A", "K", "2"}, {"B", "K", "3"}},
+         "\xEF\xBB\xBF[A]\nK=2\n[B]\nK=3\n"},
+        {"UTF-16LE is rewritten as UTF-8 even when no value changes",
+         toUtf16LeWithBom("[A]\r\nK=1\r\n"),
+         {{"A", "K", "1"}},
+         "\xEF\xBB\xBF[A]\r\nK=1\r\n"},
+        {"empty file", "", {{"A", "K", "1"}, {"A", "L", "2"}}, "[A]\r\nK=1\r\nL=2\r\n"},
+        {"blank names trimmed, first spelling kept",
+         "[A]\n",
+         {{" New ", " Key ", "1"}, {"NEW", "KEY", "2"}, {"new", "other", "3"}},
+         "[A]\n[New]\nKey=2\nother=3\n"},
+    };
+    for (const BatchCase& c : cases) expectBatchMatchesSingleSets(ini_, dir_, c);
+}
+
+TEST_F(IniTest, RandomBatchesGiveTheBytesOfTheSameSingleSets) {
+    const char* const bases[] = {"", "[A]\r\nK0=1\r\n; c\r\n[B]\r\nK1 = \"q\"\r\n",
+                                 "x\n[a]\nk2=\n[C]", "[B]\nK0=1\nK0=2"};
+    const char* const sections[] = {"A", "b", "C", "d"};
+    const char* const keys[] = {"K0", "k1", "K2", "K3"};
+    const char* const values[] = {"", "1", " 2", "\t", "v w ", "\"q\"", "x=y;z"};
+    std::mt19937 random(20240611);  // fixed: every run checks the same batches
+    const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
+    for (int round = 0; round < 24; ++round) {
+        BatchCase c{"random", std::string(pick(bases)), {}, std::nullopt};
+        const auto count = 1 + random() % 7;
+        for (std::size_t i = 0; i < count; ++i) {
+            c.writes.push_back({pick(sections), pick(keys), pick(values)});
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        expectBatchMatchesSingleSets(ini_, dir_, c);
+    }
+}
+
+TEST_F(IniTest, AnInvalidWriteRefusesTheWholeBatch) {
+    const fs::path file = dir_ / "keep.ini";
+    const std::string original = "[A]\r\nK=1\r\n";
+    const OwnedWrite invalid[] = {
+        {"A", "K", "two\nlines"}, {"A", "K", "cr\r"}, {"A", "K=", "2"},
+        {"A", " ", "2"},          {"A", ";K", "2"},   {"A", "[K", "2"},
+        {"A]", "K", "2"},         {"", "K", "2"},     {"A\nB", "K", "2"},
+    };
+    for (const OwnedWrite& bad : invalid) {
+        for (std::size_t at = 0; at < 3; ++at) {  // first, middle, last of the batch
+            std::vector<OwnedWrite> writes = {{"A", "K", "9"}, {"B", "L", "9"}};
+            writes.insert(writes.begin() + static_cast<std::ptrdiff_t>(at), bad);
+            writeBytes(file, original);
+            EXPECT_FALSE(ini_.set(file, viewsOf(writes))) << bad.key << " at " << at;
+            EXPECT_EQ(readBytes(file), original) << bad.key << " at " << at;
+            EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+            EXPECT_EQ(ini_.get(file, "B", "L", "<def>", 10), "<def>");
+
+            fs::remove(file);
+            EXPECT_FALSE(ini_.set(file, viewsOf(writes))) << bad.key << " at " << at;
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(IniTest, ABatchThatChangesNoByteLeavesTheFileInPlace) {
+    struct Case {
+        const char* name;
+        std::vector<OwnedWrite> writes;
+        bool rewritten;
+    };
+    const std::string original = "[A]\r\nK=1\r\nQ=\"v\"\r\nS = 2\r\n";
+    const Case cases[] = {
+        {"nothing", {}, false},
+        {"values as they are", {{"a", "k", "1"}, {"A", "S", "2"}}, false},
+        {"changed and changed back", {{"A", "K", "5"}, {"B", "N", "1"}, {"A", "K", "1"}}, true},
+        {"changed and changed back in place", {{"A", "K", "5"}, {"A", "K", "1"}}, false},
+        {"same text read, other bytes", {{"A", "Q", "v"}}, true},
+        {"one value changed", {{"A", "K", "1"}, {"A", "S", "3"}}, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir_ / "same.ini";
+        writeBytes(file, original);
+        EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+        const ino_t before = inodeOf(file);
+        ASSERT_TRUE(ini_.set(file, viewsOf(c.writes))) << c.name;
+        EXPECT_EQ(inodeOf(file) != before, c.rewritten) << c.name;
+        EXPECT_EQ(readBytes(file) != original, c.rewritten) << c.name;
+        for (const OwnedWrite& w : c.writes) {
+            EXPECT_EQ(ini_.get(file, w.section, w.key, "", 10),
+                      IniFiles().get(file, w.section, w.key, "", 10))
+                << c.name;
+        }
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"same.ini"}) << c.name;
+    }
+    // An empty batch creates no file.
+    EXPECT_TRUE(ini_.set(dir_ / "none.ini", std::span<const IniWrite>()));
+    EXPECT_FALSE(fs::exists(dir_ / "none.ini"));
+}
+
+TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
+    const fs::path file = dir_ / "race.ini";
+    constexpr int BATCH_WRITERS = 2;
+    constexpr int SINGLE_WRITERS = 2;
+    constexpr int KEYS_PER_BATCH = 5;
+    constexpr int ROUNDS = 12;
+    IniFiles other;  // the lock is per file, not per object
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < BATCH_WRITERS; ++t) {
+            writers.emplace_back([&, t] {
+                IniFiles& engine = (t % 2) ? other : ini_;
+                for (int r = 0; r < ROUNDS; ++r) {
+                    std::vector<OwnedWrite> writes;
+                    for (int k = 0; k < KEYS_PER_BATCH; ++k) {
+                        const std::string key = "B" + std::to_string(t) + "_" + std::to_string(k);
+                        writes.push_back({"Shared", key, std::to_string(r)});
+                        writes.push_back({"Own" + std::to_string(t), key, std::to_string(r)});
+                    }
+                    EXPECT_TRUE(engine.set(file, viewsOf(writes)));
+                    (void)engine.get(file, "Shared", "S0", "", 5);
+                }
+            });
+        }
+        for (int t = 0; t < SINGLE_WRITERS; ++t) {
+            writers.emplace_back([&, t] {
+                IniFiles& engine = (t % 2) ? ini_ : other;
+                for (int r = 0; r < ROUNDS; ++r) {
+                    EXPECT_TRUE(
+                        engine.set(file, "Shared", "S" + std::to_string(t), std::to_string(r)));
+                    (void)engine.get(file, "Shared", "B0_0", "", 5);
+                }
+            });
+        }
+    }
+    IniFiles fresh;
+    const std::string last = std::to_string(ROUNDS - 1);
+    for (int t = 0; t < BATCH_WRITERS; ++t) {
+        for (int k = 0; k < KEYS_PER_BATCH; ++k) {
+            const std::string key = "B" + std::to_string(t) + "_" + std::to_string(k);
+            EXPECT_EQ(fresh.get(file, "Shared", key, "", 10), last) << key;
+            EXPECT_EQ(fresh.get(file, "Own" + std::to_string(t), key, "", 10), last) << key;
+        }
+    }
+    for (int t = 0; t < SINGLE_WRITERS; ++t) {
+        EXPECT_EQ(fresh.get(file, "Shared", "S" + std::to_string(t), "", 10), last);
+    }
+    const std::string text = readBytes(file);
+    // Three section headers, every key once.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              1 + BATCH_WRITERS + 2 * BATCH_WRITERS * KEYS_PER_BATCH + SINGLE_WRITERS);
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"race.ini"});
 }
 

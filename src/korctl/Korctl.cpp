@@ -18,7 +18,7 @@ constexpr Command COMMANDS[] = {
     {"profile", profileCommand, "profile show N [--reset]"},
     {"macros", macrosCommand, "macros show FILE"},
     {"layout", layoutCommand, "layout check"},
-    {"devices", devicesCommand, "devices"},
+    {"devices", devicesCommand, "devices [--emulate] [--sysfs-root DIR] [--dev-root DIR]"},
     {"apply", applyCommand, "apply [--emulate]"},
     {"play", playCommand, "play N --emulate [--hold MS]"},
 };

@@ -349,13 +349,12 @@ std::optional<FileStamp> replaceFile(const std::filesystem::path& target, std::s
         ::unlink(tmp.c_str());
         return std::nullopt;
     }
-    std::filesystem::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);  // makes the rename itself durable
-        ::close(dirFd);
-    }
+    // The folder is not flushed. A file is never torn because its new content is on disk
+    // before the rename (the fsync above) and the rename is atomic: after a crash the name
+    // leads to the old content or to the new one, each whole. Flushing the folder would only
+    // make the newest rename durable at once instead of at the file system's next commit
+    // (seconds later), and costs a second disk flush on every write, which is what made saving
+    // a profile slow.
     return stampOf(st);
 }
 

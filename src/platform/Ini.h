@@ -31,7 +31,9 @@ struct IniWrite {
 //   while the modification is recent, as file times are coarse).
 // - Every write reaches the disk atomically (temporary file + rename) and writes are serialised
 //   across threads and across all IniFiles objects of the process, so a crash or a second
-//   thread never leaves a torn file or loses a write.
+//   thread never leaves a torn file or loses a write. The new content is flushed before the
+//   rename; the rename itself becomes durable with the file system's next commit, so a power
+//   loss right after a write may bring back the previous content, whole.
 // All members may be called from any thread.
 class IniFiles {
   public:

@@ -30,10 +30,10 @@ struct IniWrite {
 // - Parsed files are cached by path, size and modification time (checked against their content
 //   while the modification is recent, as file times are coarse).
 // - Every write reaches the disk atomically (temporary file + rename) and writes are serialised
-//   across threads and across all IniFiles objects of the process, so a crash or a second
-//   thread never leaves a torn file or loses a write. The new content is flushed before the
-//   rename; the rename itself becomes durable with the file system's next commit, so a power
-//   loss right after a write may bring back the previous content, whole.
+//   across threads and across all IniFiles objects of the process: a crash never leaves a torn
+//   file and a second thread never makes a write get lost. The new content is flushed before
+//   the rename; the rename itself becomes durable with the file system's next commit, so a
+//   power loss right after a write may bring back the previous content, whole.
 // All members may be called from any thread.
 class IniFiles {
   public:

@@ -1,5 +1,7 @@
 #include "config/ConfigFile.h"
 
+#include <array>
+#include <string>
 #include <utility>
 
 #include "config/FileSets.h"
@@ -105,18 +107,21 @@ bool ConfigFile::saveProfile(const std::filesystem::path& file, int n) {
     // at least as new as the one written here.
     std::lock_guard lock(saveMutex_);
     const auto values = profileValues(model_.settings);
-    bool ok = true;
+    std::array<std::string, PROFILE_KEY_COUNT> texts;
+    std::array<IniWrite, PROFILE_KEY_COUNT> writes;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
-        ok = writeKey(file, section, PROFILE_KEYS[i], values[i]) && ok;
+        texts[i] = std::to_string(values[i]);
+        writes[i] = IniWrite{section, PROFILE_KEYS[i], texts[i]};
     }
-    return ok;
+    // One rewrite of the file for the whole profile, none when the file already holds it; a
+    // failed save leaves the whole section as it was.
+    return ini_.set(file, writes);
 }
 
 bool ConfigFile::writeKey(const std::filesystem::path& file, std::string_view section,
                           std::string_view key, int value) {
     const std::string text = std::to_string(value);
-    // Every write replaces the file and flushes it to disk; a key that already reads back as
-    // this value is left as it is (most saves of a profile change few keys or none).
+    // A key that already reads back as this value is left as it is, quotes or blanks included.
     if (ini_.get(file, section, key, "", COMPARED_VALUE_CHARS) == text) return true;
     return ini_.set(file, section, key, text);
 }

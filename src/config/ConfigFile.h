@@ -74,8 +74,8 @@ class ConfigFile {
     // section of profile n when fromReset. currentProfile is left alone.
     void loadProfile(const std::filesystem::path& file, int n, bool fromReset);
 
-    // Writes all 23 keys into "Config" + n of `file` (created when missing). False when a key
-    // could not be written.
+    // Writes all 23 keys into "Config" + n of `file` (created when missing) with one rewrite of
+    // the file. False when they could not be written; the file is then unchanged.
     bool saveProfile(const std::filesystem::path& file, int n);
 
     // Single keys, as the playback thread saves them.

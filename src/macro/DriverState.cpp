@@ -6,8 +6,40 @@
 namespace kor {
 
 namespace {
+
 constexpr int NORMAL_POINTER_SPEED = 10;
-}
+
+// The macro and apply steps of a reset, done on the program's own state.
+class CoreResetSteps final : public ResetSteps {
+  public:
+    CoreResetSteps(DriverState& state, const std::function<void()>& refresh)
+        : state_(state), refresh_(refresh) {}
+
+    void loadDefaultUserMacros(const std::filesystem::path& file) override {
+        // Loading a missing file gives an empty table, and the next step would save it over
+        // the user's macros: say so and keep the user's macros instead.
+        if (!IniFiles::exists(file)) {
+            state_.ports.messages.showMessage(MSG_FILE_NOT_FOUND);
+            keepUserMacros_ = true;
+            return;
+        }
+        loadUserMacros(file, state_.userMacros, state_.ini, state_.ports.messages);
+    }
+    void refreshMacroPage() override {
+        if (refresh_) refresh_();
+    }
+    void saveUserMacros(const std::filesystem::path& file) override {
+        if (!keepUserMacros_) kor::saveUserMacros(file, state_.userMacros, state_.ini);
+    }
+    void apply() override { state_.apply(); }
+
+  private:
+    DriverState& state_;
+    const std::function<void()>& refresh_;
+    bool keepUserMacros_ = false;
+};
+
+}  // namespace
 
 DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
     : ports(p),
@@ -71,6 +103,11 @@ void DriverState::apply() {
                              if (repaint) repaint();
                          }};
     ApplySettings(model, targets);
+}
+
+void DriverState::resetToDefaults(const std::function<void()>& refreshMacroPage) {
+    CoreResetSteps steps(*this, refreshMacroPage);
+    config.resetToDefaults(steps);
 }
 
 void DriverState::exitDriver() {

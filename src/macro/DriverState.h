@@ -51,6 +51,11 @@ class DriverState {
     // Discovery; the result is mouseConnected.
     bool findMouse() { return link.FindMouse(); }
     void apply();
+    // Reset to defaults (the settings page's reset): profile 1 gets the reset defaults,
+    // profiles 2 ... 5 their factory contents, the current profile is reloaded, the default
+    // macros of the language replace the user macros and are saved, then everything is
+    // applied. refreshMacroPage runs once the new macros are in the table; may be empty.
+    void resetToDefaults(const std::function<void()>& refreshMacroPage = {});
     // The device side of the orderly end: stops playback (releasing everything held), stops
     // the reader, tells the mouse the program is leaving and puts the pointer speed back to 10.
     void exitDriver();

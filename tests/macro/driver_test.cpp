@@ -219,7 +219,7 @@ class Ticker {
     std::jthread thread_;
 };
 
-class DriverTest : public ::testing::Test {
+class ThreadedDriver : public ::testing::Test {
   protected:
     void SetUp() override {
         folder.writeConfig([](MouseSettings& s) {
@@ -239,7 +239,7 @@ class DriverTest : public ::testing::Test {
     ProgramFolder folder;
 };
 
-TEST_F(DriverTest, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
+TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     Core core(folder.path, VirtualClock::Mode::Automatic);
     core.startUp();
     EXPECT_TRUE(core.messages.shown.empty());
@@ -275,7 +275,7 @@ TEST_F(DriverTest, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
 }
 
 // The end of the program, or of the core, while a macro holds a key and a mouse button.
-TEST_F(DriverTest, EndingWhileAMacroPlaysReleasesEverythingFirst) {
+TEST_F(ThreadedDriver, EndingWhileAMacroPlaysReleasesEverythingFirst) {
     for (bool exitDriver : {true, false}) {
         Core core(folder.path, VirtualClock::Mode::Manual);
         core.startUp();
@@ -331,7 +331,7 @@ TEST_F(DriverTest, EndingWhileAMacroPlaysReleasesEverythingFirst) {
     }
 }
 
-TEST_F(DriverTest, UnpluggingTheMouseMidMacroLeavesNothingStuck) {
+TEST_F(ThreadedDriver, UnpluggingTheMouseMidMacroLeavesNothingStuck) {
     Core core(folder.path, VirtualClock::Mode::Manual);
     core.startUp();
     const std::string path = core.state->link.mouseInterfacePath();
@@ -424,7 +424,7 @@ class ScriptedBus final : public HidBus {
     InputScript& script_;
 };
 
-TEST_F(DriverTest, StrangeInputReportsNeitherCrashNorLeaveFlagsOrKeysBehind) {
+TEST_F(ThreadedDriver, StrangeInputReportsNeitherCrashNorLeaveFlagsOrKeysBehind) {
     for (int mode2 : {0, 1}) {
         folder.writeConfig([&](MouseSettings& s) {
             s.K = {41, 42, 24, 6, 14, 39, 31};
@@ -490,7 +490,7 @@ TEST_F(DriverTest, StrangeInputReportsNeitherCrashNorLeaveFlagsOrKeysBehind) {
     }
 }
 
-TEST_F(DriverTest, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
+TEST_F(ThreadedDriver, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
     // Factory sections and a current profile 3.
     for (int n = 2; n <= 5; ++n) {
         const std::string section = n == 5 ? "CfgReset_EN5" : "CfgReset" + std::to_string(n);
@@ -550,7 +550,7 @@ TEST_F(DriverTest, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
 // Everything at once: the window's thread applies, edits the macros and the bindings and
 // reloads the macro file, the hand presses buttons, the reader reads and playback plays.
 // Labelled for the ThreadSanitizer stage.
-TEST(Concurrency, ApplyingEditingAndPlayingAtOnce) {
+TEST(ThreadedCore, ApplyingEditingAndPlayingAtOnce) {
     ProgramFolder folder;
     folder.writeConfig([](MouseSettings& s) { s.K = {1, 41, 42, 24, 6, 14, 31}; });
     folder.writeUserMacros({makeMacro({{KEY_A, EVENT_DOWN, 20}, {KEY_A, EVENT_UP, 20}}),
@@ -563,14 +563,14 @@ TEST(Concurrency, ApplyingEditingAndPlayingAtOnce) {
     DriverState& state = *core.state;
 
     std::jthread hand([&] {
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 400; ++i) {
             const std::size_t button = 1 + static_cast<std::size_t>(i) % 6;
             core.q5().press(button);
             if (i % 3 != 0) core.q5().release(button);
         }
     });
     std::jthread window([&] {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 40; ++i) {
             state.model.settings.MACRO_MODE2 = i % 2;
             state.model.settings.K[2] = i % 3 == 0 ? 41 : 42;
             state.userMacros.edit([&](UserMacros& m) {
@@ -590,7 +590,7 @@ TEST(Concurrency, ApplyingEditingAndPlayingAtOnce) {
     const Q5State mouse = core.q5().state();
     EXPECT_EQ(mouse.heldKeys, (std::array<std::uint8_t, 6>{}));
     EXPECT_EQ(mouse.buttonByte, 0xFF);
-    EXPECT_GE(core.sent.size(), 21 * APPLY_REPORTS);
+    EXPECT_GE(core.sent.size(), 41 * APPLY_REPORTS);
 }
 
 }  // namespace

@@ -29,6 +29,12 @@ std::int64_t floorMs(Duration d) {
     return std::chrono::floor<std::chrono::milliseconds>(d).count();
 }
 
+// The kernel wakes a sleeper a few hundred microseconds late; macro delays and the pauses
+// between release reports must not be. Sleeps of at least PRECISE_SLEEP wake up SPIN_MARGIN
+// early and yield until the deadline; shorter ones (polls) simply sleep.
+constexpr Duration PRECISE_SLEEP = std::chrono::milliseconds(5);
+constexpr Duration SPIN_MARGIN = std::chrono::microseconds(500);
+
 }  // namespace
 
 Duration SystemClock::now() const {
@@ -37,17 +43,21 @@ Duration SystemClock::now() const {
 }
 
 bool SystemClock::sleepFor(Duration d, std::stop_token stop) {
+    using Steady = std::chrono::steady_clock;
     if (stop.stop_requested()) return false;
     if (d <= Duration::zero()) return true;
+    const Steady::time_point deadline = Steady::now() + d;
+    const Steady::time_point wake = d >= PRECISE_SLEEP ? deadline - SPIN_MARGIN : deadline;
     if (!stop.stop_possible()) {
-        std::this_thread::sleep_for(d);
-        return true;
+        std::this_thread::sleep_until(wake);
+    } else {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock lock(m);
+        // Nothing else notifies cv: the wait ends at the wake time or when stop is requested.
+        cv.wait_until(lock, stop, wake, [] { return false; });
     }
-    std::mutex m;
-    std::condition_variable_any cv;
-    std::unique_lock lock(m);
-    // Nothing else notifies cv: the wait ends at the deadline or when stop is requested.
-    cv.wait_for(lock, stop, d, [] { return false; });
+    while (Steady::now() < deadline && !stop.stop_requested()) std::this_thread::yield();
     return !stop.stop_requested();
 }
 

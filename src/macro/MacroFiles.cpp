@@ -1,6 +1,8 @@
 #include "macro/MacroFiles.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "macro/KeyNames.h"
@@ -67,12 +69,11 @@ void storeLoaded(Contents& data, const FileMacros& loaded) {
     data.count = static_cast<std::int16_t>(loaded.records.size());
 }
 
-// Writes a key only when the file does not already hold exactly that value: saving after one
-// edit then rewrites one key, not thirteen (each rewrite is a whole-file atomic replace).
-bool setIfChanged(IniFiles& ini, const std::filesystem::path& file, const std::string& key,
-                  const std::string& value) {
-    if (ini.get(file, MACRO_SECTION, key, "", value.size() + 2) == value) return true;
-    return ini.set(file, MACRO_SECTION, key, value);
+// Whether the file already holds exactly value for key: such keys are left out of a save, so
+// that a value stored in quotes keeps them.
+bool holds(IniFiles& ini, const std::filesystem::path& file, const std::string& key,
+           const std::string& value) {
+    return ini.get(file, MACRO_SECTION, key, "", value.size() + 2) == value;
 }
 
 }  // namespace
@@ -148,14 +149,21 @@ void loadBuiltInMacros(const std::filesystem::path& file, BuiltInMacroTable& tab
 
 bool saveUserMacros(const std::filesystem::path& file, const MacroTable& table, IniFiles& ini) {
     const UserMacros data = table.contents();
-    const int count = std::clamp<int>(data.count, 0, static_cast<int>(MacroTable::CAPACITY));
-    bool ok = setIfChanged(ini, file, std::string(MACRO_COUNT_KEY), std::to_string(count));
-    for (int i = 0; i < count; ++i) {
-        ok = setIfChanged(ini, file, std::to_string(i),
-                          formatMacroValue(data.records[static_cast<std::size_t>(i)])) &&
-             ok;
+    const auto count = static_cast<std::size_t>(
+        std::clamp<int>(data.count, 0, static_cast<int>(MacroTable::CAPACITY)));
+    std::vector<std::pair<std::string, std::string>> keys;  // name, value
+    keys.reserve(count + 1);
+    keys.emplace_back(MACRO_COUNT_KEY, std::to_string(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.emplace_back(std::to_string(i), formatMacroValue(data.records[i]));
     }
-    return ok;
+    std::vector<IniWrite> writes;
+    writes.reserve(keys.size());
+    for (const auto& [key, value] : keys) {
+        if (!holds(ini, file, key, value)) writes.push_back(IniWrite{MACRO_SECTION, key, value});
+    }
+    // The changed keys in one rewrite of the file: a failed save leaves it as it was.
+    return ini.set(file, writes);
 }
 
 }  // namespace kor

@@ -13,6 +13,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
@@ -101,15 +102,8 @@ class RecordingResetSteps : public ResetSteps {
 class ConfigFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kor_configfile_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         config = dir / "config.ini";
         cfg = std::make_unique<ConfigFile>(ini, model, dir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void write(const fs::path& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
@@ -125,7 +119,7 @@ class ConfigFileTest : public ::testing::Test {
     }
     Values working() const { return profileValues(model.settings); }
 
-    fs::path dir;
+    test::TempFolder dir{"kor_configfile"};
     fs::path config;
     IniFiles ini;
     SettingsModel model;

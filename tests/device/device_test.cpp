@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "device/MouseLink.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
@@ -250,17 +250,8 @@ TEST(InputReader, ThreadReadsTheMouseAndStopsOnRequest) {
 }
 
 struct ApplyDesk : Desk {
-    ApplyDesk() : config(ini, model, folder.path) { EXPECT_TRUE(link.FindMouse()); }
-    struct TempFolder {
-        TempFolder() {
-            path = fs::temp_directory_path() /
-                   ("kor_apply_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-            fs::create_directories(path);
-        }
-        ~TempFolder() { fs::remove_all(path); }
-        fs::path path;
-        static inline int counter = 0;
-    } folder;
+    ApplyDesk() : config(ini, model, folder.path()) { EXPECT_TRUE(link.FindMouse()); }
+    test::TempFolder folder{"kor_apply"};
     IniFiles ini;
     SettingsModel model;
     ConfigFile config;

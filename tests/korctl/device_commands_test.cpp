@@ -19,6 +19,7 @@
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
+#include "support/TempFolder.h"
 
 namespace kor::korctl {
 namespace {
@@ -73,17 +74,9 @@ std::string fileText(const fs::path& p) {
 class DeviceCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kor_devcmd_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         exeDir = dir / "exe";
         fs::create_directory(exeDir);
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     // config.ini with profile `profile` current, written by the program's own saver.
     void writeConfig(int profile, int language, const std::function<void(MouseSettings&)>& edit) {
         SettingsModel model;
@@ -112,13 +105,13 @@ class DeviceCommandsTest : public ::testing::Test {
 
     Result run(std::vector<std::string> args) {
         args.push_back("--folder");
-        args.push_back(dir.string());
+        args.push_back(dir.path().string());
         std::ostringstream out, err;
         const int status = kor::korctl::run(args, exeDir, out, err);
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir;
+    test::TempFolder dir{"kor_devcmd"};
     fs::path exeDir;
     IniFiles ini;
 };
@@ -183,7 +176,7 @@ TEST_F(DeviceCommandsTest, ApplyRefusesWhatItCannotDo) {
          {"apply", "--emulate"},
          false,
          EXIT_ERROR,
-         "korctl apply: no config.ini in '" + dir.string() + "'\n"},
+         "korctl apply: no config.ini in '" + dir.path().string() + "'\n"},
         {"unknown word",
          {"apply", "now", "--emulate"},
          true,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korctl/Korctl.h"
+#include "support/TempFolder.h"
 
 namespace kor::korctl {
 namespace {
@@ -40,15 +41,8 @@ const std::string ODD = "034000009000120000" + zeros(34) + "001005000002" + "240
 class MacrosCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kor_macros_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         exeDir = dir / "exe";
         fs::create_directory(exeDir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     fs::path write(const std::string& name, int count, const std::vector<std::string>& values) {
         std::string text = "[Macros]\r\nmacroNum=" + std::to_string(count) + "\r\n";
@@ -59,13 +53,13 @@ class MacrosCommandTest : public ::testing::Test {
     }
     Result run(std::vector<std::string> args) {
         args.push_back("--folder");
-        args.push_back(dir.string());
+        args.push_back(dir.path().string());
         std::ostringstream out, err;
         const int status = kor::korctl::run(args, exeDir, out, err);
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir;
+    test::TempFolder dir{"kor_macros"};
     fs::path exeDir;
 };
 

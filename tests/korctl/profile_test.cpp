@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korctl/Korctl.h"
+#include "support/TempFolder.h"
 
 namespace kor::korctl {
 namespace {
@@ -24,15 +25,8 @@ struct Result {
 class ProfileCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kor_profile_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         exeDir = dir / "exe";
         fs::create_directory(exeDir);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     void writeConfig(const std::string& text) {
         std::ofstream(dir / "config.ini", std::ios::binary) << text;
@@ -41,13 +35,13 @@ class ProfileCommandTest : public ::testing::Test {
     // elsewhere and empty).
     Result run(std::vector<std::string> args) {
         args.push_back("--folder");
-        args.push_back(dir.string());
+        args.push_back(dir.path().string());
         std::ostringstream out, err;
         const int status = kor::korctl::run(args, exeDir, out, err);
         return {status, out.str(), err.str()};
     }
 
-    fs::path dir;
+    test::TempFolder dir{"kor_profile"};
     fs::path exeDir;
 };
 

@@ -26,6 +26,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
@@ -101,15 +102,7 @@ class ReportLog {
 // macros, the built-in macros and the default macros, written with the program's own savers.
 class ProgramFolder {
   public:
-    ProgramFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kor_driver_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~ProgramFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    ProgramFolder() : path(folder.path()) {}
 
     // Profile 1 = the reset defaults with `edit` applied.
     template <class Edit>
@@ -142,6 +135,7 @@ class ProgramFolder {
         return {m.records.begin(), m.records.begin() + m.count};
     }
 
+    test::TempFolder folder{"kor_driver"};
     fs::path path;
     IniFiles ini;
 

@@ -27,6 +27,7 @@
 #include "platform/Launcher.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
@@ -84,20 +85,13 @@ std::uint8_t triggerOf(std::size_t button) {
 class PlaybackTest : public ::testing::Test {
   protected:
     PlaybackTest()
-        : dir(makeDir()),
-          bus(clock),
+        : bus(clock),
           link(bus),
           channel(link),
-          config(ini, model, dir),
+          config(ini, model, dir.path()),
           reader(link, flags, model.settings, clock),
           player(PlaybackSources{model, userMacros, builtIns, channel, flags, config, launcher,
                                  clock, [this] { ++repaints; }}) {}
-
-    static fs::path makeDir() {
-        std::string pattern = (fs::temp_directory_path() / "kor_playback_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
 
     void SetUp() override {
         ASSERT_TRUE(link.FindMouse());
@@ -107,11 +101,6 @@ class PlaybackTest : public ::testing::Test {
         });
         putResetDefaults(model.settings);
         model.currentProfile = 2;
-    }
-
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     VirtualQ5& q5() { return bus.q5(); }
@@ -179,7 +168,7 @@ class PlaybackTest : public ::testing::Test {
         return ini.get(config.configPath(), section, key, "missing", 16);
     }
 
-    fs::path dir;
+    test::TempFolder dir{"kor_playback"};
     VirtualClock clock;
     EmulatedHidBus bus;
     MouseLink link;

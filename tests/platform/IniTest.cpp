@@ -64,11 +64,21 @@ std::string withCrlf(std::string_view lf) {
     return out;
 }
 
+// prefix followed by the numbers, e.g. named("B", 1, 2) == "B1_2". Built by appending: GCC 12
+// at -O3 reports a false overlap for "literal" + std::string.
+template <class... Numbers>
+std::string named(std::string_view prefix, Numbers... numbers) {
+    std::string out(prefix);
+    bool first = true;
+    ((out.append(first ? "" : "_").append(std::to_string(numbers)), first = false), ...);
+    return out;
+}
+
 class IniTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("kor_ini_test_" + std::to_string(::getpid()) + "_" +
+               (named("kor_ini_test_", ::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -342,8 +352,7 @@ TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
             writers.emplace_back([&, t] {
                 IniFiles& engine = (t % 2) ? other : ini_;
                 for (int r = 0; r < ROUNDS; ++r) {
-                    EXPECT_TRUE(
-                        engine.set(file, "Config1", "K" + std::to_string(t), std::to_string(r)));
+                    EXPECT_TRUE(engine.set(file, "Config1", named("K", t), std::to_string(r)));
                     (void)engine.get(file, "Config1", "K0", "", 5);
                 }
             });
@@ -351,8 +360,7 @@ TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
     }
     IniFiles fresh;
     for (int t = 0; t < THREADS; ++t) {
-        EXPECT_EQ(fresh.get(file, "Config1", "K" + std::to_string(t), "", 10),
-                  std::to_string(ROUNDS - 1));
+        EXPECT_EQ(fresh.get(file, "Config1", named("K", t), "", 10), std::to_string(ROUNDS - 1));
     }
     const std::string text = readBytes(file);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), THREADS + 1);
@@ -502,7 +510,7 @@ TEST_F(IniTest, RandomBatchesGiveTheBytesOfTheSameSingleSets) {
         for (std::size_t i = 0; i < count; ++i) {
             c.writes.push_back({pick(sections), pick(keys), pick(values)});
         }
-        SCOPED_TRACE("round " + std::to_string(round));
+        SCOPED_TRACE(named("round ", round));
         expectBatchMatchesSingleSets(ini_, dir_, c);
     }
 }
@@ -583,9 +591,9 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
                 for (int r = 0; r < ROUNDS; ++r) {
                     std::vector<OwnedWrite> writes;
                     for (int k = 0; k < KEYS_PER_BATCH; ++k) {
-                        const std::string key = "B" + std::to_string(t) + "_" + std::to_string(k);
+                        const std::string key = named("B", t, k);
                         writes.push_back({"Shared", key, std::to_string(r)});
-                        writes.push_back({"Own" + std::to_string(t), key, std::to_string(r)});
+                        writes.push_back({named("Own", t), key, std::to_string(r)});
                     }
                     EXPECT_TRUE(engine.set(file, viewsOf(writes)));
                     (void)engine.get(file, "Shared", "S0", "", 5);
@@ -596,8 +604,7 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
             writers.emplace_back([&, t] {
                 IniFiles& engine = (t % 2) ? ini_ : other;
                 for (int r = 0; r < ROUNDS; ++r) {
-                    EXPECT_TRUE(
-                        engine.set(file, "Shared", "S" + std::to_string(t), std::to_string(r)));
+                    EXPECT_TRUE(engine.set(file, "Shared", named("S", t), std::to_string(r)));
                     (void)engine.get(file, "Shared", "B0_0", "", 5);
                 }
             });
@@ -607,13 +614,13 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
     const std::string last = std::to_string(ROUNDS - 1);
     for (int t = 0; t < BATCH_WRITERS; ++t) {
         for (int k = 0; k < KEYS_PER_BATCH; ++k) {
-            const std::string key = "B" + std::to_string(t) + "_" + std::to_string(k);
+            const std::string key = named("B", t, k);
             EXPECT_EQ(fresh.get(file, "Shared", key, "", 10), last) << key;
-            EXPECT_EQ(fresh.get(file, "Own" + std::to_string(t), key, "", 10), last) << key;
+            EXPECT_EQ(fresh.get(file, named("Own", t), key, "", 10), last) << key;
         }
     }
     for (int t = 0; t < SINGLE_WRITERS; ++t) {
-        EXPECT_EQ(fresh.get(file, "Shared", "S" + std::to_string(t), "", 10), last);
+        EXPECT_EQ(fresh.get(file, "Shared", named("S", t), "", 10), last);
     }
     const std::string text = readBytes(file);
     // Three section headers, every key once.

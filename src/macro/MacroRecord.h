@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/Utf.h"
+
 namespace kor {
 
 // An unsigned 16-bit little-endian number stored as two bytes, so that it can sit at an odd
@@ -80,10 +82,6 @@ static_assert(offsetof(MacroRecord, repeatCount) == 41);
 static_assert(offsetof(MacroRecord, eventCount) == 43);
 static_assert(offsetof(MacroRecord, events) == 44);
 static_assert(offsetof(MacroRecord, delays) == 554);
-
-// UTF-16 <-> UTF-8 for names. Unpaired surrogates and malformed UTF-8 become U+FFFD.
-std::string utf16ToUtf8(std::u16string_view text);
-std::u16string utf8ToUtf16(std::string_view text);
 
 // The contents of the user macro table.
 struct UserMacros {

@@ -103,7 +103,7 @@ TEST(Utf, ConvertsBothWaysAndReplacesBrokenText) {
     EXPECT_EQ(utf8ToUtf16("a\xFF"
                           "b\xE5"),
               u"a\uFFFDb\uFFFD");
-    EXPECT_EQ(utf8ToUtf16("\xC0\x80"), u"\uFFFD");  // overlong
+    EXPECT_EQ(utf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong: each byte replaced
 }
 
 TEST(MacroTable, SnapshotOutsideTheTableIsBlank) {

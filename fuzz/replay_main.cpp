@@ -22,20 +22,25 @@ void feed(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::vector<std::uint8_t>> corpus;
+    // Corpus files in name order, so every run replays the same sequence.
+    std::vector<std::filesystem::path> files;
     if (argc > 1 && std::filesystem::is_directory(argv[1])) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (entry.is_regular_file()) files.push_back(entry.path());
         }
     }
-    std::sort(corpus.begin(), corpus.end());
+    std::sort(files.begin(), files.end());
+    std::vector<std::vector<std::uint8_t>> corpus;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     for (const auto& c : corpus) feed(c);
 
     std::mt19937 rng(12345);
     std::uniform_int_distribution<int> byte(0, 255);
-    const std::uint8_t interesting[] = {'\n', '\r', '=', '[', ']', ';', ',', ' ', '"', '0', '9', 0xFF, 0xFE, 0};
+    const std::uint8_t interesting[] = {'\n', '\r', '=', '[', ']',  ';',  ',',
+                                        ' ',  '"',  '0', '9', 0xFF, 0xFE, 0};
     int runs = 0;
     for (const auto& c : corpus) {
         for (int m = 0; m < 200; ++m, ++runs) {
@@ -44,10 +49,18 @@ int main(int argc, char** argv) {
             for (int e = 0; e < edits && !copy.empty(); ++e) {
                 const std::size_t at = rng() % copy.size();
                 switch (rng() % 4) {
-                    case 0: copy[at] = static_cast<std::uint8_t>(byte(rng)); break;
-                    case 1: copy[at] = interesting[rng() % sizeof interesting]; break;
-                    case 2: copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(at)); break;
-                    default: copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at), copy[at]); break;
+                    case 0:
+                        copy[at] = static_cast<std::uint8_t>(byte(rng));
+                        break;
+                    case 1:
+                        copy[at] = interesting[rng() % sizeof interesting];
+                        break;
+                    case 2:
+                        copy.erase(copy.begin() + static_cast<std::ptrdiff_t>(at));
+                        break;
+                    default:
+                        copy.insert(copy.begin() + static_cast<std::ptrdiff_t>(at), copy[at]);
+                        break;
                 }
             }
             if (rng() % 10 == 0) copy.resize(rng() % (copy.size() + 1));
@@ -56,7 +69,9 @@ int main(int argc, char** argv) {
     }
     for (int i = 0; i < 2000; ++i, ++runs) {
         std::vector<std::uint8_t> bytes(rng() % 512);
-        for (auto& b : bytes) b = rng() % 3 ? interesting[rng() % sizeof interesting] : static_cast<std::uint8_t>(byte(rng));
+        for (auto& b : bytes)
+            b = rng() % 3 ? interesting[rng() % sizeof interesting]
+                          : static_cast<std::uint8_t>(byte(rng));
         feed(bytes);
     }
     std::printf("replayed %zu corpus inputs and %d generated inputs\n", corpus.size(), runs);

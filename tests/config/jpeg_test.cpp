@@ -5,7 +5,8 @@
 
 #include "config/JpegInfo.h"
 #include "jpeg_fixture.h"
-#include "skinentry_fakes.h"
+#include "support/Fakes.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
@@ -91,7 +92,7 @@ TEST(JpegSizeTest, EveryPrefixOfAGoodHeaderIsSafe) {
 }
 
 TEST(JpegSizeTest, ReadsFiles) {
-    kor::testing::TempFolder folder;
+    kor::test::TempFolder folder;
     const auto jpeg = folder.write("main_mask.jpg", kor::testing::asText(jpegHeader(640, 480)));
     const auto text = folder.write("notes.jpg", "not a picture");
     EXPECT_EQ(readJpegSizeOfFile(jpeg), (JpegSize{640, 480}));

@@ -3,14 +3,15 @@
 #include <string>
 
 #include "config/SkinEntry.h"
-#include "skinentry_fakes.h"
+#include "support/Fakes.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
 
-using kor::testing::RecordingEnd;
-using kor::testing::RecordingSink;
-using kor::testing::TempFolder;
+using kor::test::RecordingEnd;
+using RecordingSink = kor::test::RecordingMessages;
+using kor::test::TempFolder;
 
 struct SplitCase {
     const char* name;

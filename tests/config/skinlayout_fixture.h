@@ -5,9 +5,14 @@
 
 #include "config/FileSets.h"
 #include "config/SkinItems.h"
-#include "skinentry_fakes.h"
+#include "support/Fakes.h"
+#include "support/TempFolder.h"
 
 namespace kor::testing {
+
+using test::TempFolder;
+using RecordingSink = test::RecordingMessages;
+using test::RecordingEnd;
 
 // The number written for item i of a layout set: distinct per table and language.
 struct SkinSetStyle {

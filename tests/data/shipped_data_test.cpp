@@ -22,6 +22,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "support/Fakes.h"
 
 namespace kor {
 namespace {
@@ -31,11 +32,7 @@ namespace fs = std::filesystem;
 const fs::path OUT_DIR = KOR_OUT_DIR;
 const fs::path SOURCE_DIR = KOR_SOURCE_DIR;
 
-class RecordingSink : public MessageSink {
-  public:
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> messages;
-};
+using RecordingSink = test::RecordingMessages;
 
 std::string readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

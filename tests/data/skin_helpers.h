@@ -22,6 +22,7 @@
 #include "config/SkinLayout.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "support/Fakes.h"
 
 namespace kor::skintest {
 
@@ -47,18 +48,8 @@ inline QImage loadPicture(const fs::path& file) {
     return QImage(QString::fromStdString(file.string()));
 }
 
-class RecordingMessages : public MessageSink {
-  public:
-    void showMessage(std::string_view text) override { messages.emplace_back(text); }
-    std::vector<std::string> messages;
-};
-
-class RecordingProgramEnd : public ProgramEnd {
-  public:
-    void exitDriver() override { ++count; }
-    bool hasBegun() const override { return count > 0; }
-    int count = 0;
-};
+using test::RecordingMessages;
+using RecordingProgramEnd = test::RecordingEnd;
 
 // The tables of one language loaded as the program loads them, with what the reader said.
 struct LoadedLayouts {

@@ -26,6 +26,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "support/Fakes.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -55,14 +56,7 @@ MacroRecord makeMacro(std::initializer_list<Ev> events, const char16_t* name = u
     return r;
 }
 
-struct RecordingSink : MessageSink {
-    std::mutex mutex;
-    std::vector<std::string> shown;
-    void showMessage(std::string_view text) override {
-        std::lock_guard lock(mutex);
-        shown.emplace_back(text);
-    }
-};
+using RecordingSink = test::RecordingMessages;
 
 struct CountingLauncher : Launcher {
     std::atomic<int> launches{0};
@@ -236,7 +230,7 @@ class ThreadedDriver : public ::testing::Test {
 TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     Core core(folder.path, VirtualClock::Mode::Automatic);
     core.startUp();
-    EXPECT_TRUE(core.messages.shown.empty());
+    EXPECT_TRUE(core.messages.messages.empty());
     EXPECT_EQ(core.state->model.currentProfile, 1);
     EXPECT_EQ(core.state->userMacros.count(), 2);
     EXPECT_EQ(core.state->builtInMacros.count(), 1);
@@ -524,11 +518,11 @@ TEST_F(ThreadedDriver, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
                   profileValues(readProfileSection(folder.ini, config, "Config3")))
             << c.what;
         if (c.defaultFileThere) {
-            EXPECT_TRUE(core.messages.shown.empty()) << c.what;
+            EXPECT_TRUE(core.messages.messages.empty()) << c.what;
             EXPECT_EQ(folder.readUserMacros(), defaults) << c.what;
             EXPECT_EQ(core.state->userMacros.count(), 1) << c.what;
         } else {
-            EXPECT_EQ(core.messages.shown,
+            EXPECT_EQ(core.messages.messages,
                       std::vector<std::string>{std::string(MSG_FILE_NOT_FOUND)})
                 << c.what;
             // The user's macros stay, in the table and in their file.

@@ -10,16 +10,14 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "support/Fakes.h"
 
 namespace kor {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RecordingSink : MessageSink {
-    std::vector<std::string> shown;
-    void showMessage(std::string_view text) override { shown.emplace_back(text); }
-};
+using RecordingSink = test::RecordingMessages;
 
 std::string repeat(std::string_view s, int n) {
     std::string out;
@@ -173,7 +171,7 @@ TEST_F(MacroFilesTest, SavesTheWorkedExampleAndLoadsItBack) {
 
     MacroTable loaded;
     loadUserMacros(f, loaded, ini, sink);
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(loaded.currentMacro(), 0);
     EXPECT_EQ(loaded.snapshot(0), m1Record());
@@ -209,7 +207,7 @@ TEST_F(MacroFilesTest, MissingFileShowsTheMessageOnceAndEmptiesTheTable) {
     fillTable(3);
     table.edit([](UserMacros& m) { m.currentMacro = 2; });
     loadUserMacros(dir / "nope.dat", table, ini, sink);
-    EXPECT_EQ(sink.shown, std::vector<std::string>{std::string(MSG_FILE_NOT_FOUND)});
+    EXPECT_EQ(sink.messages, std::vector<std::string>{std::string(MSG_FILE_NOT_FOUND)});
     EXPECT_EQ(table.count(), 0);
     EXPECT_EQ(table.currentMacro(), 0);
     // The slots keep what they held.
@@ -217,7 +215,7 @@ TEST_F(MacroFilesTest, MissingFileShowsTheMessageOnceAndEmptiesTheTable) {
     EXPECT_FALSE(fs::exists(dir / "nope.dat"));
 
     loadBuiltInMacros(dir / "nope.dat", builtIn, ini, sink);
-    EXPECT_EQ(sink.shown.size(), 2u);
+    EXPECT_EQ(sink.messages.size(), 2u);
     EXPECT_EQ(builtIn.count(), 0);
 }
 
@@ -253,7 +251,7 @@ TEST_F(MacroFilesTest, MacroNumBoundsTheLoad) {
                 << c.label;
         }
     }
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(MacroFilesTest, AMissingKeyGivesAnAllZeroRecord) {
@@ -308,7 +306,7 @@ TEST_F(MacroFilesTest, AnOversizedFileLoadsOnlyWhatTheTableHoldsAndStaysOnDisk) 
     ASSERT_TRUE(saveUserMacros(f, table, ini));
     EXPECT_EQ(ini.get(f, "Macros", "macroNum", "", 10), "12");
     EXPECT_EQ(ini.get(f, "Macros", "19", "", 4000), values[19]);
-    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(MacroFilesTest, LoadingTheBuiltInFileLeavesTheUserTableAlone) {

@@ -33,9 +33,16 @@ class TempFolder {
         return path_ / name;
     }
 
-    // Writes text to a file in the folder (or anywhere, for an absolute path), bytes as given.
-    void write(const std::filesystem::path& name, std::string_view text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
+    // Writes text to a file below the folder (or anywhere, for an absolute path), creating its
+    // folders, bytes as given. A new file rather than a truncated one: truncating makes some
+    // file systems flush.
+    std::filesystem::path write(const std::filesystem::path& name, std::string_view text) const {
+        const std::filesystem::path file = path_ / name;
+        std::filesystem::create_directories(file.parent_path());
+        std::filesystem::remove(file);
+        std::ofstream(file, std::ios::binary)
+            .write(text.data(), static_cast<std::streamsize>(text.size()));
+        return file;
     }
     std::string read(const std::filesystem::path& name) const {
         std::ifstream in(path_ / name, std::ios::binary);

@@ -424,6 +424,9 @@ TEST_F(ConfigFileTest, SingleKeySavesFromAnotherThreadAreNeverLost) {
     model.currentProfile = 1;
     model.settings = distinctSettings();
     constexpr int ROUNDS = 40;
+    // The profile exists before the race, as it does once the program has applied, so the
+    // order of its keys is the write order whichever thread saves first.
+    ASSERT_TRUE(cfg->saveProfile(config, model.currentProfile));
 
     std::thread playback([&] {
         for (int i = 0; i < ROUNDS * 2; ++i) {

@@ -31,26 +31,6 @@ constexpr const char* APPLY_HELP =
     "Exit status: 0 applied, 1 the mouse's feature collection could not be opened for\n"
     "writing, 2 bad arguments or no config.ini, 3 no KALDO MONTEV Q5 mouse found.\n";
 
-// korctl prints the program's messages instead of showing them.
-class PrintedMessages final : public MessageSink {
-  public:
-    explicit PrintedMessages(std::ostream& err) : err_(err) {}
-    void showMessage(std::string_view text) override {
-        err_ << "korctl apply: message: " << text << "\n";
-    }
-
-  private:
-    std::ostream& err_;
-};
-
-// Nothing is launched: no press is served while korctl applies.
-class NoLauncher final : public Launcher {
-  public:
-    void launchCalculator() override {}
-    void launchCommandPrompt() override {}
-    void openUrl(const std::string&) override {}
-};
-
 std::string hexLine(std::span<const std::uint8_t> report) {
     std::string line;
     char byte[4];
@@ -103,7 +83,7 @@ int applyCommand(Context& ctx) {
     HidBus& hid = emulated ? static_cast<HidBus&>(*emulated) : *bus;
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
-    PrintedMessages messages(ctx.err);
+    PrintedMessages messages(ctx.err, "apply");
     DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages});
 
     state.loadConfiguration();

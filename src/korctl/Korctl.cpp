@@ -30,6 +30,10 @@ void printUsage(std::ostream& err) {
 
 }  // namespace
 
+void PrintedMessages::showMessage(std::string_view text) {
+    err_ << "korctl " << command_ << ": message: " << text << "\n";
+}
+
 bool parseNumber(const std::string& text, long& value) {
     const char* first = text.data();
     const char* last = first + text.size();

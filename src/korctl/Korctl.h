@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/Launcher.h"
+#include "platform/Messages.h"
+
 namespace kor::korctl {
 
 // Exit statuses of every command.
 inline constexpr int EXIT_OK = 0;
-inline constexpr int EXIT_FAILED = 1;     // the command ran and found problems
-inline constexpr int EXIT_ERROR = 2;      // bad arguments, missing file, bad number
-inline constexpr int EXIT_NO_MOUSE = 3;   // no mouse found
+inline constexpr int EXIT_FAILED = 1;    // the command ran and found problems
+inline constexpr int EXIT_ERROR = 2;     // bad arguments, missing file, bad number
+inline constexpr int EXIT_NO_MOUSE = 3;  // no mouse found
 
 // What every command gets: the data folder (--folder DIR, default the executable's folder),
 // the words after the command name with the common options removed, and the two streams.
@@ -21,6 +24,26 @@ struct Context {
     bool emulate = false;  // --emulate: the virtual mouse instead of the real HID bus
     std::ostream& out;
     std::ostream& err;
+};
+
+// korctl prints the program's messages on stderr instead of showing them.
+class PrintedMessages final : public MessageSink {
+  public:
+    PrintedMessages(std::ostream& err, std::string command)
+        : err_(err), command_(std::move(command)) {}
+    void showMessage(std::string_view text) override;
+
+  private:
+    std::ostream& err_;
+    std::string command_;
+};
+
+// korctl starts no programs: a press it serves launches nothing.
+class NoLauncher final : public Launcher {
+  public:
+    void launchCalculator() override {}
+    void launchCommandPrompt() override {}
+    void openUrl(const std::string&) override {}
 };
 
 // Reads a whole decimal number (optional sign, digits only); false for anything else.

@@ -43,24 +43,6 @@ int usageError(Context& ctx, const std::string& what) {
     return EXIT_ERROR;
 }
 
-class PrintedMessages final : public MessageSink {
-  public:
-    explicit PrintedMessages(std::ostream& err) : err_(err) {}
-    void showMessage(std::string_view text) override {
-        err_ << "korctl play: message: " << text << "\n";
-    }
-
-  private:
-    std::ostream& err_;
-};
-
-class NoLauncher final : public Launcher {
-  public:
-    void launchCalculator() override {}
-    void launchCommandPrompt() override {}
-    void openUrl(const std::string&) override {}
-};
-
 // Virtual time for one run on one thread: a sleep moves the time on at once, carrying out the
 // scheduled actions (the hand releasing the button) at their moments on the way.
 class PlayClock final : public Clock {
@@ -176,7 +158,7 @@ int playCommand(Context& ctx) {
     EmulatedHidBus bus(clock);
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
-    PrintedMessages messages(ctx.err);
+    PrintedMessages messages(ctx.err, "play");
     DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages});
     state.loadConfiguration();
 

@@ -7,7 +7,7 @@ namespace kor {
 // The desktop's pointer speed (1 ... 20, 10 = normal) and wheel scroll lines. A getter that
 // returns nothing means the setting is unavailable here; the program then leaves it alone.
 class DesktopSettings {
-public:
+  public:
     virtual ~DesktopSettings() = default;
     virtual std::optional<int> pointerSpeed() = 0;
     // updateProfile: keep the value across sessions; broadcast: tell running programs.
@@ -19,7 +19,7 @@ public:
 // Desktop settings that exist only in memory: for tests, korctl and systems without a way to
 // change them. Unavailable settings can be simulated.
 class MemoryDesktopSettings final : public DesktopSettings {
-public:
+  public:
     std::optional<int> pointerSpeed() override {
         return pointerAvailable ? std::optional<int>(speed) : std::nullopt;
     }

@@ -426,26 +426,27 @@ QImage appIcon(const Style& style) {
     return image;
 }
 
-QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& spec) {
+QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& picture) {
     using W = PictureSpec::What;
-    switch (spec.what) {
+    switch (picture.what) {
         case W::WindowMask:
             return maskOf(style.windowSize, windowShape(style));
         case W::Page:
-            return pagePicture(style, geometry, spec.page, spec.look, ledColour(style, spec.led));
+            return pagePicture(style, geometry, picture.page, picture.look,
+                               ledColour(style, picture.led));
         case W::MenuMask:
             // Only the size of the popup masks is used; black keeps every pixel inside.
             return maskOf(style.menu.size(), wholeRect(style.menu.size()));
         case W::Menu:
-            return popupPicture(style, style.menu, spec.look);
+            return popupPicture(style, style.menu, picture.look);
         case W::SubmenuMask:
             return maskOf(style.submenu.size(), wholeRect(style.submenu.size()));
         case W::Submenu:
-            return popupPicture(style, style.submenu, spec.look);
+            return popupPicture(style, style.submenu, picture.look);
         case W::WarningMask:
             return maskOf(style.warningSize, warningShape(style));
         case W::Warning:
-            return warningPicture(style, geometry, spec.look);
+            return warningPicture(style, geometry, picture.look);
     }
     return {};
 }

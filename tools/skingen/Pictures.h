@@ -58,8 +58,8 @@ QImage warningPicture(const Style& style, const LayoutSet& geometry, Look look);
 // The application icon, with a transparent background.
 QImage appIcon(const Style& style);
 
-// Draws the picture of spec with the shipped look.
-QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& spec);
+// Draws the picture of picture with the shipped look.
+QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& picture);
 
 // The LED colour of a picture.
 QColor ledColour(const Style& style, Led led);

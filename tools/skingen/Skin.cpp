@@ -70,8 +70,8 @@ bool writeSkinPictures(const Style& style, const LayoutSet& geometry,
                        const std::filesystem::path& folder, Report& report) {
     if (!makeFolder(folder, report)) return false;
     bool ok = true;
-    for (const PictureSpec& spec : skinPictures()) {
-        ok = save(drawSkinPicture(style, geometry, spec), folder / spec.file, "JPG",
+    for (const PictureSpec& picture : skinPictures()) {
+        ok = save(drawSkinPicture(style, geometry, picture), folder / picture.file, "JPG",
                   style.jpegQuality, report) &&
              ok;
     }
@@ -211,10 +211,10 @@ QColor flatColour(int look, int id) {
 
 namespace {
 
-int flatLook(const PictureSpec& spec) {
-    if (spec.led == Led::Gray) return FLAT_LOOK_GRAY;
-    if (spec.led == Led::Blue) return FLAT_LOOK_BLUE;
-    return static_cast<int>(spec.look);
+int flatLook(const PictureSpec& picture) {
+    if (picture.led == Led::Gray) return FLAT_LOOK_GRAY;
+    if (picture.led == Led::Blue) return FLAT_LOOK_BLUE;
+    return static_cast<int>(picture.look);
 }
 
 QImage flatPicture(QSize size, int look) {
@@ -257,21 +257,21 @@ bool writeFlatSkin(const FlatOptions& options, Report& report) {
     const Style defaults;
     using W = PictureSpec::What;
     bool ok = makeFolder(options.folder, report);
-    for (const PictureSpec& spec : skinPictures()) {
+    for (const PictureSpec& picture : skinPictures()) {
         if (!ok) break;
-        const int look = flatLook(spec);
+        const int look = flatLook(picture);
         QImage image;
-        switch (spec.what) {
+        switch (picture.what) {
             case W::WindowMask:
                 image = flatMask(options.windowSize);
                 break;
             case W::Page: {
                 image = flatPicture(options.windowSize, look);
                 fillItems(image, set.main, 0, mainitem::FRAME_LAST, look, FLAT_MAIN_ID);
-                if (spec.page == Page::Main) {
+                if (picture.page == Page::Main) {
                     fillItems(image, set.main, mainitem::FRAME_LAST + 1, set.main.size() - 1, look,
                               FLAT_MAIN_ID);
-                } else if (spec.page == Page::Advanced) {
+                } else if (picture.page == Page::Advanced) {
                     fillItems(image, set.advanced, 0, set.advanced.size() - 1, look,
                               FLAT_ADVANCED_ID);
                 } else {
@@ -299,7 +299,7 @@ bool writeFlatSkin(const FlatOptions& options, Report& report) {
                 fillItems(image, set.warning, 0, set.warning.size() - 1, look, FLAT_WARNING_ID);
                 break;
         }
-        ok = save(image, options.folder / spec.file, "JPG", options.quality, report);
+        ok = save(image, options.folder / picture.file, "JPG", options.quality, report);
     }
     return ok;
 }

@@ -175,25 +175,25 @@ class EmulatedHandle final : public HidDevice {
 EmulatedHidBus::EmulatedHidBus() : core_(std::make_shared<Core>()) {}
 
 EmulatedHidBus::EmulatedHidBus(Clock& clock, Options options) : EmulatedHidBus() {
-    std::vector<EmulatedDeviceSpec> specs;
-    specs.push_back(
+    std::vector<EmulatedDeviceSpec> desk;
+    desk.push_back(
         {"keyboard",
          {0x0C0B, 0x0105},
          {{PAGE_DESKTOP, USAGE_KEYBOARD, 9, 0}, {PAGE_CONSUMER, USAGE_CONSUMER_CONTROL, 3, 0}},
          nullptr,
          true});
     // Another vendor's mouse with a vendor collection on the same usage page as the Q5's.
-    specs.push_back({"other mouse",
-                     {0x0E1D, 0x2002},
-                     {{PAGE_DESKTOP, USAGE_MOUSE, 7, 0}, {PAGE_VENDOR_INPUT, 0x01, 8, 8}},
-                     nullptr,
-                     true});
+    desk.push_back({"other mouse",
+                    {0x0E1D, 0x2002},
+                    {{PAGE_DESKTOP, USAGE_MOUSE, 7, 0}, {PAGE_VENDOR_INPUT, 0x01, 8, 8}},
+                    nullptr,
+                    true});
     for (std::size_t i = 0; i < options.fillerDevices; ++i) {
-        specs.push_back({"game pad " + std::to_string(i + 1),
-                         {0x0F0D, static_cast<std::uint16_t>(0x0100 + i)},
-                         {{PAGE_DESKTOP, USAGE_GAME_PAD, 8, 0}},
-                         nullptr,
-                         true});
+        desk.push_back({"game pad " + std::to_string(i + 1),
+                        {0x0F0D, static_cast<std::uint16_t>(0x0100 + i)},
+                        {{PAGE_DESKTOP, USAGE_GAME_PAD, 8, 0}},
+                        nullptr,
+                        true});
     }
 
     q5_ = std::make_shared<VirtualQ5>(clock, options.q5InputReportLength);
@@ -208,12 +208,12 @@ EmulatedHidBus::EmulatedHidBus(Clock& clock, Options options) : EmulatedHidBus()
     if (options.q5Collections != Q5Collections::InputOnly) vendor.push_back(feature);
     if (options.q5FeatureCollectionFirst) std::reverse(vendor.begin(), vendor.end());
     q5Spec.collections.insert(q5Spec.collections.end(), vendor.begin(), vendor.end());
-    const std::size_t at = std::min(options.q5Position, specs.size());
-    specs.insert(specs.begin() + static_cast<std::ptrdiff_t>(at), std::move(q5Spec));
+    const std::size_t at = std::min(options.q5Position, desk.size());
+    desk.insert(desk.begin() + static_cast<std::ptrdiff_t>(at), std::move(q5Spec));
 
-    for (auto& spec : specs) {
-        const bool isQ5 = spec.firmware == q5_;
-        const DeviceId id = addDevice(std::move(spec));
+    for (auto& entry : desk) {
+        const bool isQ5 = entry.firmware == q5_;
+        const DeviceId id = addDevice(std::move(entry));
         if (isQ5) q5Device_ = id;
     }
     const auto& cols = core_->devices[q5Device_].collections;
@@ -275,23 +275,23 @@ void EmulatedHidBus::setListener(Listener listener) {
     core_->listener = std::move(listener);
 }
 
-EmulatedHidBus::DeviceId EmulatedHidBus::addDevice(EmulatedDeviceSpec spec) {
+EmulatedHidBus::DeviceId EmulatedHidBus::addDevice(EmulatedDeviceSpec entry) {
     DeviceId id = 0;
     {
         std::lock_guard lock(core_->mutex);
         id = core_->devices.size();
         Core::Device device;
-        device.name = std::move(spec.name);
-        device.attributes = spec.attributes;
-        for (std::size_t c = 0; c < spec.collections.size(); ++c) {
+        device.name = std::move(entry.name);
+        device.attributes = entry.attributes;
+        for (std::size_t c = 0; c < entry.collections.size(); ++c) {
             device.collections.push_back(
-                {spec.collections[c], collectionPath(id, spec.attributes, c)});
+                {entry.collections[c], collectionPath(id, entry.attributes, c)});
         }
-        device.firmware = spec.firmware;
-        device.plugged = spec.plugged;
+        device.firmware = entry.firmware;
+        device.plugged = entry.plugged;
         core_->devices.push_back(std::move(device));
     }
-    if (spec.firmware) spec.firmware->power(spec.plugged);
+    if (entry.firmware) entry.firmware->power(entry.plugged);
     return id;
 }
 

@@ -92,7 +92,7 @@ class EmulatedHidBus final : public HidBus {
     void setListener(Listener listener) override;
 
     // Adds a device at the end of the enumeration order, without notifications.
-    DeviceId addDevice(EmulatedDeviceSpec spec);
+    DeviceId addDevice(EmulatedDeviceSpec entry);
     // An input sink for collection `collection` of a device, for its firmware to send with.
     InputSink inputSink(DeviceId device, std::size_t collection);
     // Plugging in an absent device or unplugging a present one notifies the listener; doing it

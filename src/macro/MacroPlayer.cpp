@@ -62,10 +62,9 @@ void MacroPlayer::serve(const Trigger& trigger, std::stop_token stop) {
                 playRecord(record, userMacroPasses(record, model.settings.MACRO_MODE2 != 0), stop);
             }
         } else if (code >= FIRST_BUILT_IN_CODE && code <= LAST_BUILT_IN_CODE) {
-            const int index = code - FIRST_BUILT_IN_CODE;
-            if (index < s_.builtInMacros.count()) {
-                playRecord(s_.builtInMacros.snapshot(index), 1, stop);
-            }
+            // Built-in slots are never edited: a slot the file left empty plays as an empty
+            // macro (one release pair), as every built-in slot always has.
+            playRecord(s_.builtInMacros.snapshot(code - FIRST_BUILT_IN_CODE), 1, stop);
         } else if (code >= FIRST_CONSUMER_CODE && code <= LAST_CONSUMER_CODE) {
             s_.channel.sendConsumerKey(ConsumerUsageOf(code - FIRST_CONSUMER_CODE));
         } else if (code == CALCULATOR_CODE) {

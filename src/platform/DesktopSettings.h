@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 namespace kor {
 
@@ -23,15 +24,17 @@ class MemoryDesktopSettings final : public DesktopSettings {
     std::optional<int> pointerSpeed() override {
         return pointerAvailable ? std::optional<int>(speed) : std::nullopt;
     }
-    void setPointerSpeed(int s, bool, bool) override {
+    void setPointerSpeed(int s, bool updateProfile, bool broadcast) override {
         speed = s;
+        pointerFlags = {updateProfile, broadcast};
         ++pointerWrites;
     }
     std::optional<int> wheelScrollLines() override {
         return wheelAvailable ? std::optional<int>(lines) : std::nullopt;
     }
-    void setWheelScrollLines(int l, bool, bool) override {
+    void setWheelScrollLines(int l, bool updateProfile, bool broadcast) override {
         lines = l;
+        wheelFlags = {updateProfile, broadcast};
         ++wheelWrites;
     }
 
@@ -41,6 +44,9 @@ class MemoryDesktopSettings final : public DesktopSettings {
     int lines = 3;
     int pointerWrites = 0;
     int wheelWrites = 0;
+    // Update-profile and broadcast flags of the last write.
+    std::pair<bool, bool> pointerFlags{};
+    std::pair<bool, bool> wheelFlags{};
 };
 
 }  // namespace kor

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "config/ConfigFile.h"
@@ -124,12 +126,56 @@ TEST(MouseLink, FindsBothCollectionsInEitherOrder) {
 }
 
 TEST(MouseLink, DiscoveryLooksAtOneHundredInterfacesOnly) {
-    EmulatedBusOptions options;
-    options.fillerDevices = 120;
-    options.q5Position = EmulatedHidBus::LAST;
-    Desk desk(options);
-    EXPECT_FALSE(desk.link.FindMouse());
-    EXPECT_EQ(desk.link.readHandleState(), HandleState::None);
+    // The desk lists 2 + 1 interfaces before the fillers; the Q5 comes last with its five
+    // collections, its feature collection last of all.
+    struct Case {
+        std::size_t fillers;
+        bool found;
+        HandleState read;
+        HandleState write;
+    };
+    const Case cases[] = {
+        {91, true, HandleState::Open, HandleState::Open},   // feature collection at index 99
+        {92, true, HandleState::Open, HandleState::None},   // feature collection at index 100
+        {96, false, HandleState::None, HandleState::None},  // the whole mouse past index 99
+    };
+    for (const Case& c : cases) {
+        EmulatedBusOptions options;
+        options.fillerDevices = c.fillers;
+        options.q5Position = EmulatedHidBus::LAST;
+        Desk desk(options);
+        EXPECT_EQ(desk.link.FindMouse(), c.found) << c.fillers;
+        EXPECT_EQ(desk.link.readHandleState(), c.read) << c.fillers;
+        EXPECT_EQ(desk.link.writeHandleState(), c.write) << c.fillers;
+    }
+}
+
+TEST(MouseLink, DiscoveryStopsOnceBothCollectionsWereSeenEvenWhenAnOpenFailed) {
+    // With the mouse first, interfaces after it would decide the result if the loop went on.
+    struct Case {
+        const char* what;
+        std::optional<HidAccess> failing;
+        HandleState read;
+        HandleState write;
+    };
+    const Case cases[] = {
+        {"both open", std::nullopt, HandleState::Open, HandleState::Open},
+        {"write open fails", HidAccess::Write, HandleState::Open, HandleState::Invalid},
+        {"read open fails", HidAccess::Read, HandleState::Invalid, HandleState::Open},
+    };
+    for (const Case& c : cases) {
+        EmulatedBusOptions options;
+        options.q5Position = 0;
+        Desk desk(options);
+        if (c.failing) {
+            const std::string path =
+                *c.failing == HidAccess::Write ? desk.bus.q5FeaturePath() : desk.bus.q5InputPath();
+            desk.bus.failOpen(path, {"Permission denied", true}, *c.failing);
+        }
+        EXPECT_TRUE(desk.link.FindMouse()) << c.what;
+        EXPECT_EQ(desk.link.readHandleState(), c.read) << c.what;
+        EXPECT_EQ(desk.link.writeHandleState(), c.write) << c.what;
+    }
 }
 
 TEST(MouseLink, OneCollectionCountsOnlyWhenItIsEnumeratedLast) {
@@ -289,6 +335,8 @@ TEST(ApplySettings, DefaultsSendFourteenReportsInOrder) {
 
 TEST(ApplySettings, DesktopSettingsAndSaves) {
     ApplyDesk desk;
+    desk.desktop.speed = 7;  // neither value is what applying sets
+    desk.desktop.lines = 9;
     putResetDefaults(desk.model.settings);
     desk.model.settings.DPI_SPEED = 5;
     desk.model.settings.WHEEL_SPEED = 2;
@@ -296,7 +344,9 @@ TEST(ApplySettings, DesktopSettingsAndSaves) {
     desk.model.currentProfile = 3;
     desk.apply();
     EXPECT_EQ(desk.desktop.speed, 10);
+    EXPECT_EQ(desk.desktop.pointerFlags, std::make_pair(true, true));  // kept and broadcast
     EXPECT_EQ(desk.desktop.lines, 3);
+    EXPECT_EQ(desk.desktop.wheelFlags, std::make_pair(true, false));  // kept, not broadcast
     EXPECT_EQ(desk.model.rateTracking[2], 1);
     const fs::path file = desk.config.configPath();
     EXPECT_EQ(readCurConfig(desk.ini, file), 3);
@@ -305,14 +355,19 @@ TEST(ApplySettings, DesktopSettingsAndSaves) {
     EXPECT_EQ(profileValues(readProfileSection(desk.ini, file, "Config3")),
               profileValues(desk.model.settings));
 
+    desk.model.settings.DPI_SPEED = 0;
+    desk.apply();
+    EXPECT_EQ(desk.desktop.speed, 1);
+
     // Unavailable desktop settings are left alone; the reports still go out.
     desk.desktop.pointerAvailable = false;
     desk.desktop.wheelAvailable = false;
-    desk.model.settings.DPI_SPEED = 0;
+    desk.model.settings.DPI_SPEED = 9;
     desk.sent.clear();
     desk.apply();
-    EXPECT_EQ(desk.desktop.pointerWrites, 1);
-    EXPECT_EQ(desk.desktop.wheelWrites, 1);
+    EXPECT_EQ(desk.desktop.pointerWrites, 2);
+    EXPECT_EQ(desk.desktop.wheelWrites, 2);
+    EXPECT_EQ(desk.desktop.speed, 1);
     EXPECT_EQ(desk.sent.size(), 14u);
 }
 

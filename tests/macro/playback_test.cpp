@@ -583,5 +583,15 @@ TEST_F(PlaybackTest, ABindingBeyondTheTableCountPlaysNothing) {
     }
 }
 
+TEST_F(PlaybackTest, AnEmptyBuiltInSlotPlaysAsAnEmptyMacro) {
+    // constMacro.dat held no macro for slot 7: the press still ends with one release pair.
+    builtIns.edit([](BuiltInMacros& m) { m.count = 0; });
+    model.settings.K[3] = 38;
+    pressAndServe(3);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].bytes[1], 0x16);
+    EXPECT_EQ(sent[1].bytes[1], 0x15);
+}
+
 }  // namespace
 }  // namespace kor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,19 +48,25 @@ std::optional<int> GnomeDesktopSettings::pointerSpeed() {
     const auto out = capture(gsettings_ + " get " + std::string(SCHEMA) + " " + std::string(KEY) +
                              " 2>/dev/null");
     if (!out) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(out->c_str(), &end);
-    if (end == out->c_str()) return std::nullopt;
+    // The tool prints a C-locale number whatever the program's locale is.
+    const char* first = out->c_str();
+    while (*first == ' ') ++first;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, out->c_str() + out->size(), value);
+    if (ec != std::errc{} || end == first) return std::nullopt;
     return fromDesktopSpeed(value);
 }
 
 void GnomeDesktopSettings::setPointerSpeed(int speed, bool, bool) {
     // gsettings always keeps the value and tells running programs; the flags need nothing more.
     if (LinuxLauncher::findOnPath({gsettings_}).empty()) return;
+    // Written with a point whatever the program's locale is, as gsettings expects.
     char value[32];
-    std::snprintf(value, sizeof value, "%.2f", toDesktopSpeed(speed));
-    capture(gsettings_ + " set " + std::string(SCHEMA) + " " + std::string(KEY) + " " + value +
-            " 2>/dev/null");
+    const auto [end, ec] = std::to_chars(value, value + sizeof value, toDesktopSpeed(speed),
+                                         std::chars_format::fixed, 2);
+    if (ec != std::errc{}) return;
+    capture(gsettings_ + " set " + std::string(SCHEMA) + " " + std::string(KEY) + " " +
+            std::string(value, end) + " 2>/dev/null");
 }
 
 }  // namespace kor

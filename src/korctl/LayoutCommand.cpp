@@ -73,11 +73,15 @@ bool isNumberField(std::string_view text) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return false;
+    // One sign at most: the program reads "+-5" as 0.
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && text.front() == '+')) {
+        return false;
+    }
     std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size();
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc{} && end == digits.data() + digits.size();
 }
 
 bool isBlank(std::string_view text) {
@@ -275,6 +279,10 @@ class LayoutChecker {
             const auto entry = readEntry(SECTION_FUN_STRING, key, EMPTY_NAME);
             if (entry && isBlank(entry->fields[0])) {
                 report(where(SECTION_FUN_STRING, key), EMPTY_NAME);
+            } else if (entry && entry->fields[0] != entry->fullValue) {
+                // Only the text before the first comma becomes the name.
+                report(where(SECTION_FUN_STRING, key),
+                       "name holds a comma; only \"" + entry->fields[0] + "\" is shown");
             }
         }
     }

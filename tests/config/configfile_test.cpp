@@ -405,6 +405,7 @@ TEST_F(ConfigFileTest, ApplyLikeSavesLeaveAppliedAndCurrentProfilesEqual) {
     EXPECT_EQ(readCurConfig(ini, config), 3);
     EXPECT_EQ(section("Config6", config), working());
     EXPECT_EQ(section("Config3", config), working());
+    EXPECT_EQ(ini.get(config, "Config3", "EXTRA", "", 5), "1");  // the rest of the file stays
 }
 
 TEST_F(ConfigFileTest, HidingToTrayDropsUnappliedEditsButKeepsTheDpiLevel) {

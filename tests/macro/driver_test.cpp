@@ -262,6 +262,65 @@ TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     EXPECT_FALSE(core.state->flags.macroStopRequest());
 }
 
+// Section headers and key names of an ini file, in file order.
+std::vector<std::string> outlineOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> items;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        items.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
+    }
+    return items;
+}
+
+TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesSixAndZero) {
+    test::TempFolder empty{"kor_noconfig"};
+    Core core(empty.path(), VirtualClock::Mode::Automatic);
+    core.startUp();
+    EXPECT_EQ(core.state->model.currentProfile, 0);
+    EXPECT_EQ(core.state->model.language, 0);
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(core.state->model.settings.K[i], 0) << i;
+    EXPECT_EQ(core.desktop.speed, 1);  // pointer speed step 0
+    EXPECT_EQ(core.desktop.lines, 1);  // one wheel line
+    // The two missing macro files were each reported once.
+    EXPECT_EQ(core.messages.messages,
+              (std::vector<std::string>(2, std::string(MSG_FILE_NOT_FOUND))));
+
+    std::vector<std::string> expected = {"[Init]", "CurConfig", "[Config6]"};
+    expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
+    expected.push_back("[Config0]");
+    expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
+    EXPECT_EQ(outlineOf(configPathOf(empty.path())), expected);
+    IniFiles ini;
+    EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "0");
+}
+
+TEST(ThreadedStartUp, NoMouseThenTheOrderlyEndStillEndsEverything) {
+    for (const bool readOpenFails : {false, true}) {
+        test::TempFolder empty{"kor_nomouse"};
+        EmulatedBusOptions options;
+        options.q5Plugged = readOpenFails;
+        Core core(empty.path(), VirtualClock::Mode::Automatic, options);
+        if (readOpenFails) {
+            core.bus.failOpen(core.bus.q5InputPath(), {"Permission denied", true}, HidAccess::Read);
+        }
+        core.state->startWorkers();
+        core.state->loadConfiguration();
+        EXPECT_EQ(core.state->findMouse(), readOpenFails);
+        core.desktop.speed = 3;
+        core.state->exitDriver();  // must return although the reader has nothing to read
+        EXPECT_EQ(core.desktop.speed, 10);
+        // The leaving report is attempted even without a mouse, and reaches it when there is one.
+        EXPECT_EQ(core.sent.size(), 1u);
+        if (readOpenFails) {
+            ASSERT_FALSE(core.q5().featureLog().empty());
+            EXPECT_EQ(core.q5().featureLog().back().bytes[1], 0x20);
+        }
+    }
+}
+
 // The end of the program, or of the core, while a macro holds a key and a mouse button.
 TEST_F(ThreadedDriver, EndingWhileAMacroPlaysReleasesEverythingFirst) {
     for (bool exitDriver : {true, false}) {

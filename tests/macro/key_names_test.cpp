@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "macro/KeyNames.h"
 
@@ -146,6 +147,81 @@ TEST(KeyConversions, MapOnlyRowValuesAndFixEverythingElse) {
         const std::uint8_t vk = UsageToVirtualKey(b);
         if (vk != b) {
             EXPECT_EQ(VirtualKeyToUsage(vk), b) << v;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kor
+
+namespace kor {
+namespace {
+
+// Every row of the key list, written out on its own (not taken from the program's tables):
+// event code, name, virtual key (0: none, the code passes through).
+struct KeyRow {
+    int code;
+    const char* name;
+    int virtualKey;
+};
+
+std::vector<KeyRow> keyList() {
+    std::vector<KeyRow> rows = {
+        {39, "0", 0x30},         {40, "RETURN", 0x0D},    {41, "ESCAPE", 0x1B},
+        {42, "BACK", 0x08},      {43, "TAB", 0x09},       {44, "SPACE", 0x20},
+        {45, "-", 0xBD},         {46, "+", 0xBB},         {47, "[{", 0xDB},
+        {48, "]}", 0xDD},        {49, "\\|", 0xDC},       {51, ";:", 0xBA},
+        {52, " ' ", 0xDE},       {53, "`~", 0xC0},        {54, ",", 0xBC},
+        {55, ".", 0xBE},         {56, "/?", 0xBF},        {57, "CAPITAL", 0x14},
+        {70, "SNAPSHOT", 0x2C},  {71, "SCROLL", 0x91},    {72, "PAUSE", 0x13},
+        {73, "INSERT", 0x2D},    {74, "HOME", 0x24},      {75, "PRIOR", 0x21},
+        {76, "DELETE", 0x2E},    {77, "END", 0x23},       {78, "NEXT", 0x22},
+        {79, "RIGHT", 0x27},     {80, "LEFT", 0x25},      {81, "DOWN", 0x28},
+        {82, "UP", 0x26},        {83, "NUMLOCK", 0x90},   {84, "DIVIDE", 0x6F},
+        {85, "MULTIPLY", 0x6A},  {86, "SUBTRACT", 0x6D},  {87, "ADD", 0x6B},
+        {98, "NUMPAD0", 0x60},   {99, "DECIMAL", 0x6E},   {101, "APPS", 0x5D},
+        {116, "EXECUTE", 0x2B},  {117, "HELP", 0x2F},     {118, "MENU", 0},
+        {119, "SELECT", 0x29},   {156, "CLEAR", 0x0C},    {159, "SEPARATOR", 0x6C},
+        {224, "LCONTROL", 0xA2}, {225, "LSHIFT", 0xA0},   {226, "LMENU", 0xA4},
+        {227, "LWIN", 0x5B},     {228, "RCONTROL", 0xA3}, {229, "RSHIFT", 0xA1},
+        {230, "RMENU", 0xA5},    {231, "RWIN", 0x5C},     {240, "L-KEY", 0},
+        {241, "R-KEY", 0},       {242, "M-KEY", 0},
+    };
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (char c = 'A'; c <= 'Z'; ++c) n.emplace_back(1, c);
+        for (char c = '1'; c <= '9'; ++c) n.emplace_back(1, c);
+        for (int f = 1; f <= 24; ++f) n.push_back("F" + std::to_string(f));
+        for (int k = 1; k <= 9; ++k) n.push_back("NUMPAD" + std::to_string(k));
+        return n;
+    }();
+    std::size_t i = 0;
+    for (int c = 4; c <= 29; ++c) rows.push_back({c, names[i++].c_str(), 'A' + (c - 4)});
+    for (int c = 30; c <= 38; ++c) rows.push_back({c, names[i++].c_str(), '1' + (c - 30)});
+    for (int c = 58; c <= 69; ++c) rows.push_back({c, names[i++].c_str(), 0x70 + (c - 58)});
+    for (int c = 104; c <= 115; ++c) rows.push_back({c, names[i++].c_str(), 0x7C + (c - 104)});
+    for (int c = 89; c <= 97; ++c) rows.push_back({c, names[i++].c_str(), 0x61 + (c - 89)});
+    return rows;
+}
+
+TEST(KeyList, EveryRowHasItsNameAndVirtualKeyAndNothingElseIsNamed) {
+    const std::vector<KeyRow> rows = keyList();
+    ASSERT_EQ(rows.size(), 124u);
+    std::vector<bool> named(256, false);
+    for (const KeyRow& row : rows) {
+        const auto code = static_cast<std::uint8_t>(row.code);
+        named[code] = true;
+        EXPECT_EQ(KeyNameOf(code), row.name) << row.code;
+        const int vk = row.virtualKey != 0 ? row.virtualKey : row.code;
+        EXPECT_EQ(UsageToVirtualKey(code), vk) << row.code;
+        if (row.virtualKey != 0) {
+            EXPECT_EQ(VirtualKeyToUsage(static_cast<std::uint8_t>(row.virtualKey)), row.code)
+                << row.name;
+        }
+    }
+    for (int code = 0; code < 256; ++code) {
+        if (!named[code]) {
+            EXPECT_EQ(KeyNameOf(static_cast<std::uint8_t>(code)), "NON-AVAILABLE") << code;
         }
     }
 }

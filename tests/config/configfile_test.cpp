@@ -58,23 +58,6 @@ MouseSettings distinctSettings() {
     return s;
 }
 
-// Section headers and key names of a file, in file order, e.g. "[Config7]", "K0", ...
-std::vector<std::string> outline(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> items;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
-        if (line[0] == '[') {
-            items.push_back(line);
-        } else {
-            items.push_back(line.substr(0, line.find('=')));
-        }
-    }
-    return items;
-}
-
 class RecordingResetSteps : public ResetSteps {
   public:
     RecordingResetSteps(IniFiles& ini, fs::path config) : ini_(ini), config_(std::move(config)) {}
@@ -193,7 +176,7 @@ TEST_F(ConfigFileTest, SaveWritesTheWriteOrderAndLoadReadsItBack) {
 
     std::vector<std::string> expected = {"[Config2]"};
     for (auto k : PROFILE_KEYS) expected.emplace_back(k);
-    EXPECT_EQ(outline(config), expected);
+    EXPECT_EQ(test::iniOutline(config), expected);
     // 8-bit values as unsigned, negatives with a sign.
     EXPECT_EQ(ini.get(config, "Config2", "WHEEL_SPEED", "", 10), "255");
     EXPECT_EQ(ini.get(config, "Config2", "DPI_SET3", "", 10), "200");
@@ -248,7 +231,7 @@ TEST_F(ConfigFileTest, SingleKeySavesWriteOnlyTheirKey) {
     // Into a file without the section: the section holds just that key.
     const fs::path other = dir / "other.ini";
     cfg->saveUsbSpeed(other, 5);
-    EXPECT_EQ(outline(other), (std::vector<std::string>{"[Config5]", "USB_SPEED"}));
+    EXPECT_EQ(test::iniOutline(other), (std::vector<std::string>{"[Config5]", "USB_SPEED"}));
 }
 
 TEST_F(ConfigFileTest, StartupKeysChooseProfileAndLanguage) {
@@ -366,7 +349,7 @@ TEST_F(ConfigFileTest, ExportWritesOneExchangeSectionAndImportReadsIt) {
     ASSERT_TRUE(cfg->exportSettings(exported));
     std::vector<std::string> expected = {"[Config7]"};
     for (auto k : PROFILE_KEYS) expected.emplace_back(k);
-    EXPECT_EQ(outline(exported), expected);
+    EXPECT_EQ(test::iniOutline(exported), expected);
 
     const Values saved = working();
     model.settings = MouseSettings{};
@@ -447,7 +430,7 @@ TEST_F(ConfigFileTest, SingleKeySavesFromAnotherThreadAreNeverLost) {
     EXPECT_EQ(section("Config1", config), working());
     std::vector<std::string> expected = {"[Init]", "CurConfig", "VER_SEL", "[Config1]"};
     for (auto k : PROFILE_KEYS) expected.emplace_back(k);
-    EXPECT_EQ(outline(config), expected);
+    EXPECT_EQ(test::iniOutline(config), expected);
     EXPECT_EQ(read(config).rfind(";comment", 0), 0u);
 }
 

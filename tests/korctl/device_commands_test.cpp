@@ -19,38 +19,18 @@
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
+#include "support/Korctl.h"
+#include "support/Macros.h"
 #include "support/TempFolder.h"
 
 namespace kor::korctl {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ev;
+using test::makeMacro;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-struct Ev {
-    std::uint8_t code;
-    std::uint8_t type;
-    std::uint16_t delay;
-};
-
-MacroRecord makeMacro(std::initializer_list<Ev> events, std::uint8_t repeatEnabled = 0,
-                      std::uint16_t repeatCount = 0) {
-    MacroRecord r;
-    r.setName(u"m");
-    r.repeatEnabled = repeatEnabled;
-    r.repeatCount = repeatCount;
-    for (const Ev& e : events) {
-        r.events[r.eventCount] = {e.code, e.type};
-        r.setDelay(r.eventCount, e.delay);
-        ++r.eventCount;
-    }
-    return r;
-}
+using Result = test::KorctlResult;
 
 // Keys A and B, 30 + 40 + 15 + 100 ms, once.
 const MacroRecord KEYS_MACRO =
@@ -73,10 +53,6 @@ std::string fileText(const fs::path& p) {
 
 class DeviceCommandsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        exeDir = dir / "exe";
-        fs::create_directory(exeDir);
-    }
     // config.ini with profile `profile` current, written by the program's own saver.
     void writeConfig(int profile, int language, const std::function<void(MouseSettings&)>& edit) {
         SettingsModel model;
@@ -103,16 +79,10 @@ class DeviceCommandsTest : public ::testing::Test {
         writeMacros(builtInMacroFileOf(dir), {CLICK_MACRO});
     }
 
-    Result run(std::vector<std::string> args) {
-        args.push_back("--folder");
-        args.push_back(dir.path().string());
-        std::ostringstream out, err;
-        const int status = kor::korctl::run(args, exeDir, out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return korctl_.run(std::move(args)); }
 
-    test::TempFolder dir{"kor_devcmd"};
-    fs::path exeDir;
+    test::KorctlFolder korctl_{"kor_devcmd"};
+    const test::TempFolder& dir = korctl_.dir;
     IniFiles ini;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "korctl/Korctl.h"
+#include "support/Korctl.h"
 #include "support/TempFolder.h"
 
 namespace kor::korctl {
@@ -17,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = test::KorctlResult;
 
 std::string zeros(int fields) {
     std::string s;
@@ -40,10 +37,6 @@ const std::string ODD = "034000009000120000" + zeros(34) + "001005000002" + "240
 
 class MacrosCommandTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        exeDir = dir / "exe";
-        fs::create_directory(exeDir);
-    }
     fs::path write(const std::string& name, int count, const std::vector<std::string>& values) {
         std::string text = "[Macros]\r\nmacroNum=" + std::to_string(count) + "\r\n";
         for (std::size_t i = 0; i < values.size(); ++i)
@@ -51,16 +44,10 @@ class MacrosCommandTest : public ::testing::Test {
         std::ofstream(dir / name, std::ios::binary) << text;
         return dir / name;
     }
-    Result run(std::vector<std::string> args) {
-        args.push_back("--folder");
-        args.push_back(dir.path().string());
-        std::ostringstream out, err;
-        const int status = kor::korctl::run(args, exeDir, out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return korctl_.run(std::move(args)); }
 
-    test::TempFolder dir{"kor_macros"};
-    fs::path exeDir;
+    test::KorctlFolder korctl_{"kor_macros"};
+    const test::TempFolder& dir = korctl_.dir;
 };
 
 TEST_F(MacrosCommandTest, ShowsEachMacroAndItsEvents) {

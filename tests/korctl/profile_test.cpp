@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "korctl/Korctl.h"
+#include "support/Korctl.h"
 #include "support/TempFolder.h"
 
 namespace kor::korctl {
@@ -16,33 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = test::KorctlResult;
 
 class ProfileCommandTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        exeDir = dir / "exe";
-        fs::create_directory(exeDir);
-    }
     void writeConfig(const std::string& text) {
         std::ofstream(dir / "config.ini", std::ios::binary) << text;
     }
-    // Runs korctl with --folder pointing at the test folder (the executable's own folder is
-    // elsewhere and empty).
-    Result run(std::vector<std::string> args) {
-        args.push_back("--folder");
-        args.push_back(dir.path().string());
-        std::ostringstream out, err;
-        const int status = kor::korctl::run(args, exeDir, out, err);
-        return {status, out.str(), err.str()};
-    }
+    Result run(std::vector<std::string> args) { return korctl_.run(std::move(args)); }
 
-    test::TempFolder dir{"kor_profile"};
-    fs::path exeDir;
+    test::KorctlFolder korctl_{"kor_profile"};
+    const test::TempFolder& dir = korctl_.dir;
 };
 
 // The 23 lines of a profile whose values are given in write order.

@@ -27,34 +27,20 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "support/Fakes.h"
+#include "support/Macros.h"
 #include "support/TempFolder.h"
 
 namespace kor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ev;
+using test::makeMacro;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t KEY_A = 4, KEY_B = 5;
 constexpr std::size_t APPLY_REPORTS = 14;
-
-struct Ev {
-    std::uint8_t code;
-    std::uint8_t type;
-    std::uint16_t delay;
-};
-
-MacroRecord makeMacro(std::initializer_list<Ev> events, const char16_t* name = u"m") {
-    MacroRecord r;
-    r.setName(name);
-    for (const Ev& e : events) {
-        r.events[r.eventCount] = {e.code, e.type};
-        r.setDelay(r.eventCount, e.delay);
-        ++r.eventCount;
-    }
-    return r;
-}
 
 using RecordingSink = test::RecordingMessages;
 
@@ -262,19 +248,6 @@ TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     EXPECT_FALSE(core.state->flags.macroStopRequest());
 }
 
-// Section headers and key names of an ini file, in file order.
-std::vector<std::string> outlineOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::string> items;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == ';') continue;
-        items.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
-    }
-    return items;
-}
-
 TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesSixAndZero) {
     test::TempFolder empty{"kor_noconfig"};
     Core core(empty.path(), VirtualClock::Mode::Automatic);
@@ -292,7 +265,7 @@ TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesS
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
     expected.push_back("[Config0]");
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
-    EXPECT_EQ(outlineOf(configPathOf(empty.path())), expected);
+    EXPECT_EQ(test::iniOutline(configPathOf(empty.path())), expected);
     IniFiles ini;
     EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "0");
 }
@@ -546,7 +519,8 @@ TEST_F(ThreadedDriver, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
         ASSERT_TRUE(folder.ini.set(configPathOf(folder.path), section, "K0", "1"));
     }
     ASSERT_TRUE(folder.ini.set(configPathOf(folder.path), "Init", "CurConfig", "3"));
-    const std::vector<MacroRecord> defaults = {makeMacro({{KEY_B, EVENT_DOWN, 20}}, u"default")};
+    const std::vector<MacroRecord> defaults = {
+        makeMacro({{KEY_B, EVENT_DOWN, 20}}, 0, 0, u"default")};
 
     struct Case {
         const char* what;

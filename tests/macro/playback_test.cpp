@@ -27,36 +27,19 @@
 #include "platform/Launcher.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "support/Macros.h"
 #include "support/TempFolder.h"
 
 namespace kor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Ev;
+using test::makeMacro;
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t KEY_A = 4, KEY_B = 5, KEY_C = 6, KEY_D = 7;
-
-struct Ev {
-    std::uint8_t code;
-    std::uint8_t type;
-    std::uint16_t delay;
-};
-
-MacroRecord makeMacro(std::initializer_list<Ev> events, std::uint8_t repeatEnabled = 0,
-                      std::uint16_t repeatCount = 0) {
-    MacroRecord r;
-    r.setName(u"test");
-    r.repeatEnabled = repeatEnabled;
-    r.repeatCount = repeatCount;
-    for (const Ev& e : events) {
-        r.events[r.eventCount] = {e.code, e.type};
-        r.setDelay(r.eventCount, e.delay);
-        ++r.eventCount;
-    }
-    return r;
-}
 
 struct CountingLauncher : Launcher {
     int calculators = 0;

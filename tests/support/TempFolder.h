@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kor::test {
 
@@ -54,5 +55,19 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// Section headers and key names of an ini file in file order ("[Init]", "CurConfig", ...);
+// comment and blank lines left out.
+inline std::vector<std::string> iniOutline(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> items;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';') continue;
+        items.push_back(line[0] == '[' ? line : line.substr(0, line.find('=')));
+    }
+    return items;
+}
 
 }  // namespace kor::test

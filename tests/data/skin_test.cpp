@@ -499,10 +499,6 @@ TEST(SkinSet, KorctlLayoutCheckIsClean) {
     std::ostringstream err;
     const int status =
         korctl::run({"layout", "check", "--folder", OUT_DIR.string()}, OUT_DIR, out, err);
-    if (status == korctl::EXIT_ERROR &&
-        err.str().find("not available in this build") != std::string::npos) {
-        GTEST_SKIP() << "korctl layout check is not in this build yet";
-    }
     EXPECT_EQ(status, korctl::EXIT_OK) << out.str() << err.str();
 }
 

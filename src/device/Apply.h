@@ -4,7 +4,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/MouseSettings.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "platform/DesktopSettings.h"
 
 namespace kor {

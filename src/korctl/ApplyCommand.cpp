@@ -5,8 +5,8 @@
 #include <string>
 
 #include "config/FileSets.h"
+#include "core/DriverState.h"
 #include "korctl/Korctl.h"
-#include "macro/DriverState.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
 #include "platform/Ini.h"

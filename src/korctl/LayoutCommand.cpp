@@ -12,6 +12,7 @@
 #include "config/JpegInfo.h"
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
+#include "config/SkinPictures.h"
 #include "korctl/Korctl.h"
 #include "platform/Ini.h"
 
@@ -29,20 +30,21 @@ struct PictureGroup {
     std::vector<std::string_view> looks;
 };
 
-const PictureGroup MAIN_PICTURES = {
-    "main_mask.jpg",
-    {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg",
-     "advanced_over.jpg", "advanced_down.jpg", "color_normal_pink.jpg", "color_over_red.jpg",
-     "color_down_purple.jpg", "color_normal_gray.jpg", "color_over_blue.jpg"}};
-const PictureGroup MENU_PICTURES = {"menu_mask.jpg",
-                                    {"menu_normal.jpg", "menu_over.jpg", "menu_down.jpg"}};
-const PictureGroup SUB_MENU_PICTURES = {
-    "advanced menu_mask.jpg",
-    {"advanced menu_normal.jpg", "advanced menu_over.jpg", "advanced menu_down.jpg"}};
-const PictureGroup WARNING_PICTURES = {"warning_mask.jpg",
-                                       {"warning_normal.jpg", "warning_over.jpg"}};
-const PictureGroup* const PICTURE_GROUPS[] = {&MAIN_PICTURES, &MENU_PICTURES, &SUB_MENU_PICTURES,
-                                              &WARNING_PICTURES};
+PictureGroup pictureGroup(SkinWindow window) {
+    PictureGroup group;
+    for (const SkinPicture& picture : SKIN_PICTURES) {
+        if (picture.window != window) continue;
+        if (picture.mask) {
+            group.mask = picture.file;
+        } else {
+            group.looks.push_back(picture.file);
+        }
+    }
+    return group;
+}
+
+constexpr SkinWindow SKIN_WINDOWS[] = {SkinWindow::Main, SkinWindow::Menu, SkinWindow::SubMenu,
+                                       SkinWindow::Warning};
 
 constexpr std::string_view EMPTY_NAME = "empty function name";
 constexpr std::string_view ITEM_FIELDS[] = {"x", "y", "width", "height"};
@@ -103,12 +105,12 @@ class LayoutChecker {
     explicit LayoutChecker(Context& ctx) : ctx_(ctx) {}
 
     int run() {
-        mainSize_ = readJpegSizeOfFile(absolute(skinsRelative() / MAIN_PICTURES.mask));
-        warningSize_ = readJpegSizeOfFile(absolute(skinsRelative() / WARNING_PICTURES.mask));
+        mainSize_ = readJpegSizeOfFile(absolute(skinsRelative() / picture::MAIN_MASK));
+        warningSize_ = readJpegSizeOfFile(absolute(skinsRelative() / picture::WARNING_MASK));
         for (const int language : LANGUAGES) {
             for (const Layout layout : LAYOUT_LOAD_ORDER) checkLayoutFile(language, layout);
         }
-        for (const PictureGroup* group : PICTURE_GROUPS) checkPictures(*group);
+        for (const SkinWindow window : SKIN_WINDOWS) checkPictures(pictureGroup(window));
 
         if (problems_ == 0) {
             ctx_.out << "layout check: no problems (" << layoutFiles_ << " layout files, "
@@ -156,21 +158,21 @@ class LayoutChecker {
         reader_ = &reader;
         switch (layout) {
             case Layout::Main:
-                checkItems(MAIN_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask, mainitem::UNUSED_FIRST);
+                checkItems(MAIN_ITEM_COUNT, mainSize_, picture::MAIN_MASK, mainitem::UNUSED_FIRST);
                 checkFunctionNames();
                 break;
             case Layout::Colour:
-                checkItems(COLOUR_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask);
+                checkItems(COLOUR_ITEM_COUNT, mainSize_, picture::MAIN_MASK);
                 break;
             case Layout::Advanced:
-                checkItems(ADVANCED_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask);
+                checkItems(ADVANCED_ITEM_COUNT, mainSize_, picture::MAIN_MASK);
                 checkRect(SECTION_EDIT, advanceditem::REPEAT_COUNT_EDIT_KEY);
                 checkRect(SECTION_EDIT, advanceditem::MACRO_NAME_EDIT_KEY);
                 checkRect(SECTION_MACRODISPLAY, advanceditem::MACRO_LIST_KEY);
                 checkRect(SECTION_MACRODISPLAY, advanceditem::EVENT_LIST_KEY);
                 break;
             case Layout::Warning:
-                checkItems(WARNING_ITEM_COUNT, warningSize_, WARNING_PICTURES.mask);
+                checkItems(WARNING_ITEM_COUNT, warningSize_, picture::WARNING_MASK);
                 break;
         }
         reader_ = nullptr;
@@ -269,7 +271,7 @@ class LayoutChecker {
             report(where(section, key), "empty rectangle " + rect);
         } else if (mainSize_ && !insidePicture(r.left, r.top, r.right, r.bottom, *mainSize_)) {
             report(where(section, key), "rectangle " + rect + " lies outside " +
-                                            std::string(MAIN_PICTURES.mask) + " (" +
+                                            std::string(picture::MAIN_MASK) + " (" +
                                             sizeText(*mainSize_) + ")");
         }
     }

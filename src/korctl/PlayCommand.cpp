@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "config/FileSets.h"
+#include "core/DriverState.h"
 #include "korctl/Korctl.h"
-#include "macro/DriverState.h"
 #include "macro/KeyNames.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"

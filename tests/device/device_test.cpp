@@ -10,7 +10,7 @@
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
 #include "device/Apply.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "device/MouseLink.h"
 #include "platform/emulated/EmulatedHidBus.h"

@@ -16,7 +16,7 @@
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
 #include "device/Apply.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "device/MouseLink.h"
 #include "macro/KeyNames.h"

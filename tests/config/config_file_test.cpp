@@ -201,8 +201,8 @@ TEST_F(ConfigFileTest, OutOfRangeStepAndLedModeAreKeptInTheFileAndUsedAsTheNeare
     cfg->loadProfile(config, 1, false);
     EXPECT_EQ(model.settings.DPI_SET[0], 15);
     EXPECT_EQ(model.settings.LED_STATUS, 9);
-    EXPECT_EQ(dpiStepCodeOf(model.settings.DPI_SET[0]), 15);  // step 11's code
-    EXPECT_EQ(ledCodeOf(model.settings.LED_STATUS), 7);       // mode 3's code
+    EXPECT_EQ(usedDpiStep(model.settings.DPI_SET[0]), 11);
+    EXPECT_EQ(usedLedMode(model.settings.LED_STATUS), 3);
 
     cfg->saveProfile(config, 1);
     EXPECT_EQ(ini.get(config, "Config1", "DPI_SET0", "", 10), "15");

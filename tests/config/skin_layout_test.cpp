@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/SkinLayout.h"
-#include "skinlayout_fixture.h"
+#include "skin_layout_fixture.h"
 
 namespace kor {
 namespace {

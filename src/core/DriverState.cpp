@@ -1,4 +1,4 @@
-#include "macro/DriverState.h"
+#include "core/DriverState.h"
 
 #include "config/FileSets.h"
 #include "macro/MacroFiles.h"

@@ -22,7 +22,7 @@
 #include "config/ConfigFile.h"
 #include "config/FileSets.h"
 #include "config/SettingsRules.h"
-#include "macro/DriverState.h"
+#include "core/DriverState.h"
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"

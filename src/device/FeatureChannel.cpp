@@ -1,4 +1,4 @@
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 
 #include <algorithm>
 

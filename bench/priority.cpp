@@ -4,6 +4,7 @@
 // for both. The label says which raise the workers got.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -20,6 +21,7 @@ using namespace kor;
 using namespace kor::bench;
 
 constexpr int BUSY_THREADS = 2;
+constexpr int WAKE_UPS = 5000;
 
 // Threads that spin at normal priority as long as they live.
 class BusyThreads {
@@ -97,6 +99,10 @@ void setPercentiles(benchmark::State& state, const std::vector<double>& us) {
     state.counters["p50_us"] = percentile(us, 50);
     state.counters["p99_us"] = percentile(us, 99);
     state.counters["max_us"] = percentile(us, 100);
+    // How often the 2 ms goal was missed; BM_WakeUpUnderLoad counts how often the machine
+    // itself stalls a thread that long.
+    state.counters["over_2ms"] =
+        static_cast<double>(std::count_if(us.begin(), us.end(), [](double v) { return v > 2000; }));
 }
 
 // Input report in -> first feature report out, for the macro button (a one-key macro, presses
@@ -154,7 +160,7 @@ void BM_WakeUpUnderLoad(benchmark::State& state) {
         std::thread([&] {
             if (raise) got = system.raiseCurrentThread();
             Steady::time_point next = Steady::now();
-            for (int i = 0; i < 2000; ++i) {
+            for (int i = 0; i < WAKE_UPS; ++i) {
                 next += 1ms;
                 std::this_thread::sleep_until(next);
                 const Steady::time_point woke = Steady::now();

@@ -61,11 +61,21 @@ DriverState::~DriverState() {
 void DriverState::startWorkers() {
     flags.reset();
     if (!readerThread_.joinable()) {
-        readerThread_ = std::jthread([this](std::stop_token stop) { reader.run(stop); });
+        readerThread_ = std::jthread([this](std::stop_token stop) {
+            raiseWorker();
+            reader.run(stop);
+        });
     }
     if (!playerThread_.joinable()) {
-        playerThread_ = std::jthread([this](std::stop_token stop) { player.run(stop); });
+        playerThread_ = std::jthread([this](std::stop_token stop) {
+            raiseWorker();
+            player.run(stop);
+        });
     }
+}
+
+void DriverState::raiseWorker() {
+    if (ports.workerPriority) ports.workerPriority->raiseCurrentThread();
 }
 
 void DriverState::stopWorkers() {

@@ -18,6 +18,7 @@
 #include "platform/Ini.h"
 #include "platform/Launcher.h"
 #include "platform/Messages.h"
+#include "platform/WorkerPriority.h"
 
 namespace kor {
 
@@ -28,6 +29,8 @@ struct DriverPorts {
     Launcher& launcher;
     Clock& clock;
     MessageSink& messages;
+    // Raises each worker thread as it starts; null leaves them at normal priority.
+    WorkerPriority* workerPriority = nullptr;
 };
 
 // Everything that lives as long as the program, below the window: files, settings, macros, the
@@ -80,6 +83,8 @@ class DriverState {
     std::function<void()> repaint;
 
   private:
+    // First thing on each worker thread: as far above normal priority as the session allows.
+    void raiseWorker();
     void stopWorkers();
 
     std::filesystem::path exeFolder_;

@@ -133,9 +133,10 @@ class ProgramFolder {
 // The core on the virtual mouse. The bus and the mouse outlive the core, so a test can look
 // at the mouse after the core is gone.
 struct Core {
-    Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options = {})
+    Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options = {},
+         WorkerPriority* priority = nullptr)
         : clock(mode), bus(clock, options) {
-        make(folder, bus);
+        make(folder, bus, priority);
     }
     // A core whose HID bus is `hid` (wrapping this core's emulated bus).
     Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options,
@@ -144,9 +145,9 @@ struct Core {
         make(folder, wrap(bus));
     }
 
-    void make(const fs::path& folder, HidBus& hid) {
-        state = std::make_unique<DriverState>(folder,
-                                              DriverPorts{hid, desktop, launcher, clock, messages});
+    void make(const fs::path& folder, HidBus& hid, WorkerPriority* priority = nullptr) {
+        state = std::make_unique<DriverState>(
+            folder, DriverPorts{hid, desktop, launcher, clock, messages, priority});
         state->channel.setObserver([this](std::span<const std::uint8_t> r) { sent.add(r); });
     }
 
@@ -246,6 +247,55 @@ TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     EXPECT_EQ(log[5].bytes, (Bytes{7, 0x15, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(log[5].time - log[4].time, 10ms);
     EXPECT_FALSE(core.state->flags.macroStopRequest());
+}
+
+// Remembers which threads asked to be raised.
+class RecordingPriority final : public WorkerPriority {
+  public:
+    WorkerRaise raiseCurrentThread() override {
+        std::lock_guard lock(mutex_);
+        raised_.push_back(std::this_thread::get_id());
+        return {};
+    }
+    WorkerRaise expectedRaise() override { return {}; }
+    std::vector<std::thread::id> raised() {
+        std::lock_guard lock(mutex_);
+        return raised_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::thread::id> raised_;
+};
+
+TEST_F(ThreadedDriver, EachWorkerRaisesItsOwnThread) {
+    RecordingPriority priority;
+    Core core(folder.path, VirtualClock::Mode::Automatic, {}, &priority);
+    core.startUp();
+    std::mutex mutex;
+    std::vector<std::thread::id> senders;
+    core.state->channel.setObserver([&](std::span<const std::uint8_t> r) {
+        {
+            std::lock_guard lock(mutex);
+            senders.push_back(std::this_thread::get_id());
+        }
+        core.sent.add(r);
+    });
+    core.bus.waitForBlockedReads(1);
+    ASSERT_TRUE(core.q5().press(3));
+    core.sent.waitFor(APPLY_REPORTS + 6);  // four events and the release pair
+    ASSERT_TRUE(core.state->flags.waitUntilIdle());
+    core.state->exitDriver();
+
+    const std::vector<std::thread::id> raised = priority.raised();
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_NE(raised[0], raised[1]);
+    for (const std::thread::id id : raised) EXPECT_NE(id, std::this_thread::get_id());
+    // The macro's reports went out from a raised thread (the leaving report from this one).
+    std::lock_guard lock(mutex);
+    ASSERT_GT(senders.size(), 1u);
+    EXPECT_NE(std::find(raised.begin(), raised.end(), senders.front()), raised.end());
+    EXPECT_EQ(senders.back(), std::this_thread::get_id());
 }
 
 TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesSixAndZero) {

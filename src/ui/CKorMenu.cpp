@@ -1,6 +1,7 @@
 #include "ui/CKorMenu.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
@@ -161,6 +162,18 @@ void drawKorMenuItem(QPainter& p, const QRect& rect, const KorMenuEntry& entry, 
 
 CKorMenu::CKorMenu(QWidget* parent) : QMenu(parent), style_(std::make_unique<KorMenuStyle>()) {
     setStyle(style_.get());
+    // The size of the system's menu text, so that captions fit 8 pixels per character.
+    QFont menuFont = font();
+    menuFont.setPixelSize(KOR_MENU_FONT_PIXELS);
+    setFont(menuFont);
+}
+
+void CKorMenu::changeEvent(QEvent* event) {
+    // Sub-menus are windows of their own: they take the menu's font from here.
+    if (event->type() == QEvent::FontChange) {
+        for (QMenu* menu : subMenus_) menu->setFont(font());
+    }
+    QMenu::changeEvent(event);
 }
 
 CKorMenu::~CKorMenu() {
@@ -198,6 +211,7 @@ void CKorMenu::addItems(QMenu* menu, const std::vector<MenuItemDefinition>& item
                 items_.push_back({item.text, KorMenuEntry::POPUP_ID});
                 auto* sub = new QMenu(QString::fromStdString(item.text), this);
                 sub->setStyle(style_.get());
+                sub->setFont(font());
                 subMenus_.push_back(sub);
                 action = menu->addMenu(sub);
                 break;

@@ -43,6 +43,9 @@ class CKorMenu : public QMenu {
     // closes and returns the chosen command id; 0 when nothing was chosen.
     int trackPopupMenu(QPoint globalPos, int position = 0);
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
     void clearMenus();
     void addItems(QMenu* menu, const std::vector<MenuItemDefinition>& items);
@@ -52,6 +55,9 @@ class CKorMenu : public QMenu {
     std::vector<QAction*> actions_;  // the action of each entry
     std::vector<QMenu*> subMenus_;
 };
+
+// The menus' text size unless set otherwise (setFont), in pixels.
+inline constexpr int KOR_MENU_FONT_PIXELS = 12;
 
 // Width added beside every item for the sub-menu arrow, as the system adds a check-mark
 // column to owner-drawn items.

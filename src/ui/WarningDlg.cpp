@@ -16,6 +16,8 @@ namespace kor {
 
 namespace {
 
+constexpr int FALLBACK_MIN_WIDTH = 320;
+
 QRect rectOf(const SkinItem& item) {
     return QRect(item.x, item.y, item.width, item.height);
 }
@@ -89,6 +91,7 @@ WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const 
 void WarningDlg::buildFallback() {
     setWindowTitle(QStringLiteral("KOR_GMouse"));
     setFont(font_);
+    setMinimumWidth(FALLBACK_MIN_WIDTH);
     auto* layout = new QVBoxLayout(this);
     auto* message = new QLabel(popuppaint::fromUtf8(items_[warningitem::MESSAGE].label), this);
     message->setWordWrap(true);

@@ -109,7 +109,7 @@ VirtualMouseWindow::VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidge
     layout->addWidget(log_, 1);
 
     timer_.setInterval(POLL_INTERVAL_MS);
-    connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
+    connect(&timer_, &QTimer::timeout, this, [this] { pollTick(); });
     updatePlugState();
     resize(560, 420);
 }
@@ -118,11 +118,21 @@ QString VirtualMouseWindow::stamp(Duration time) const {
     return QString::fromStdString(formatTimestamp(time - start_));
 }
 
-void VirtualMouseWindow::poll() {
+void VirtualMouseWindow::pollTick() {
+    if (poll()) {
+        quietPolls_ = 0;
+        timer_.setInterval(POLL_INTERVAL_MS);
+    } else if (++quietPolls_ >= QUIET_POLLS) {
+        timer_.setInterval(QUIET_POLL_INTERVAL_MS);
+    }
+}
+
+bool VirtualMouseWindow::poll() {
     const std::vector<HostEvent> host = q5_.hostLog();
     const std::vector<FeatureLogEntry> features = q5_.featureLog();
     std::size_t h = hostFollower_.newFrom(host);
     std::size_t f = featureFollower_.newFrom(features);
+    const bool news = h < host.size() || f < features.size();
     // Both logs in time order; a report comes before what it made the mouse send.
     while (h < host.size() || f < features.size()) {
         const bool featureNext =
@@ -143,6 +153,7 @@ void VirtualMouseWindow::poll() {
             appendLine(QString::fromStdString(formatHostEvent(e, name)));
         }
     }
+    return news;
 }
 
 void VirtualMouseWindow::noteLaunch(const QString& what) {

@@ -43,13 +43,21 @@ class HoldButton : public QPushButton {
 // with times since the window opened. The logs are read on this window's thread.
 class VirtualMouseWindow : public QWidget {
   public:
-    static constexpr int POLL_INTERVAL_MS = 100;  // while shown
+    // The logs are read while the window is shown: often while the mouse is busy, less often
+    // once it has been quiet for a while (each look copies the mouse's logs).
+    static constexpr int POLL_INTERVAL_MS = 100;
+    static constexpr int QUIET_POLL_INTERVAL_MS = 500;
+    static constexpr int QUIET_POLLS = 10;  // looks without news before slowing down
     static constexpr int LOG_LINE_LIMIT = 5000;
 
     VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidget* parent = nullptr);
 
-    // Appends what the mouse sent and received since the last look; the timer calls it.
-    void poll();
+    // Appends what the mouse sent and received since the last look; true when there was
+    // something.
+    bool poll();
+    // One look of the timer: poll() and the pace of the next look.
+    void pollTick();
+    int pollInterval() const { return timer_.interval(); }
     // Adds a line for a program the driver started (the demo's launcher calls it from any
     // thread), e.g. "calculator".
     void noteLaunch(const QString& what);
@@ -84,6 +92,7 @@ class VirtualMouseWindow : public QWidget {
     QLabel* state_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     QTimer timer_;
+    int quietPolls_ = 0;
     LogFollower<HostEvent> hostFollower_;
     LogFollower<FeatureLogEntry, SameFeature> featureFollower_;
 };

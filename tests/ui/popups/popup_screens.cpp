@@ -2,6 +2,8 @@
 // mouse window with a skins folder (default: the build's shipped one) and saves a PNG of each,
 // to look at. Run under a virtual X server to also get pictures of the screen (window shapes):
 //   xvfb-run -s "-screen 0 1024x768x24" popup_screens [SKINS_DIR] [OUT_DIR]
+// With --idle SECONDS [ENTRIES] it instead shows the virtual mouse window with ENTRIES host
+// events and feature reports already logged, leaves it idle and prints the CPU time it took.
 
 #include <QApplication>
 #include <QCursor>
@@ -11,8 +13,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <sys/resource.h>
 
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
@@ -205,10 +210,42 @@ void virtualMouseScreen() {
     save(window.grab(), "virtual_mouse.png");
 }
 
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int idle(int seconds, int entries) {
+    SystemClock clock;
+    EmulatedHidBus bus(clock);
+    for (int i = 0; i < entries; ++i) {
+        const auto key = static_cast<std::uint8_t>(4 + i % 20);
+        bus.q5().receiveFeature(std::vector<std::uint8_t>{7, 0x15, key, 0, 0, 0, 0, 0});
+    }
+    VirtualMouseWindow window(bus, clock);
+    window.show();
+    settle();
+    const double before = cpuSeconds();
+    QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    const double used = cpuSeconds() - before;
+    std::printf(
+        "popup_screens: virtual mouse window idle %d s with %zu host events and %zu "
+        "reports logged: %.3f s CPU (%.2f %%)\n",
+        seconds, bus.q5().hostLog().size(), bus.q5().featureLog().size(), used,
+        100.0 * used / seconds);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--idle") {
+        return idle(std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 0);
+    }
     const fs::path skins = argc > 1 ? fs::path(argv[1]) : fs::path(KOR_OUT_DIR) / "skins";
     outDir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QDir::currentPath();
     QDir().mkpath(outDir);

@@ -81,6 +81,19 @@ TEST(VirtualMouseWindow, UnplugAndPlugTheMouse) {
     EXPECT_TRUE(hasLine(window, "t=0.000 mouse plugged in"));
 }
 
+TEST(VirtualMouseWindow, ReadsTheLogsLessOftenWhileTheMouseIsQuiet) {
+    VirtualClock clock;
+    EmulatedHidBus bus(clock);
+    VirtualMouseWindow window(bus, clock);
+    EXPECT_EQ(window.pollInterval(), VirtualMouseWindow::POLL_INTERVAL_MS);
+    for (int i = 0; i < VirtualMouseWindow::QUIET_POLLS; ++i) window.pollTick();
+    EXPECT_EQ(window.pollInterval(), VirtualMouseWindow::QUIET_POLL_INTERVAL_MS);
+    bus.q5().receiveFeature(std::vector<std::uint8_t>{7, 0x17, 0x00, 0xE9});
+    window.pollTick();
+    EXPECT_EQ(window.pollInterval(), VirtualMouseWindow::POLL_INTERVAL_MS);
+    EXPECT_TRUE(hasLine(window, "t=0.000 consumer 0x00E9")) << window.logText().toStdString();
+}
+
 TEST(VirtualMouseWindow, LaunchesFromAnyThreadAppearInTheLog) {
     VirtualClock clock;
     EmulatedHidBus bus(clock);

@@ -56,6 +56,12 @@ void putResetDefaults(MouseSettings& s) {
     s.USB_SPEED = 2;
 }
 
+MouseSettings defaultSettings() {
+    MouseSettings s;
+    putResetDefaults(s);
+    return s;
+}
+
 void assignFunction(MouseSettings& s, int button, std::int32_t code) {
     if (!validButton(button)) return;
     s.K[static_cast<std::size_t>(button)] = code;

@@ -33,6 +33,9 @@ std::uint8_t nextUsbSpeed(std::uint8_t usbSpeed);
 // The reset defaults; MACRO_MODE2 keeps its value.
 void putResetDefaults(MouseSettings& s);
 
+// The settings of a profile that does not exist: the reset defaults with MACRO_MODE2 off.
+MouseSettings defaultSettings();
+
 // Editing rules of the window.
 
 // Gives button `button` (0 ... 6) the function `code` from a popup, then makes sure some button

@@ -77,6 +77,12 @@ TEST(SettingsRules, ResetDefaultsKeepMacroMode) {
     }
 }
 
+TEST(SettingsRules, DefaultSettingsAreTheResetDefaultsWithMacroModeOff) {
+    const std::array<int, PROFILE_KEY_COUNT> expected = {1, 3, 2, 5, 4,  16, 15, 0, 0, 0, 3, 1,
+                                                         6, 1, 8, 1, 10, 1,  0,  4, 2, 2, 50};
+    EXPECT_EQ(profileValues(defaultSettings()), expected);
+}
+
 struct AssignCase {
     const char* name;
     Buttons before;

@@ -60,11 +60,17 @@ TEST_F(ProfileCommandTest, ShowsTheProfileInWriteOrderAsLoadingReadsIt) {
                             6, 0, 15, 1,  10, 0,  9,   4, 2, 2, 1234}));
 }
 
-TEST_F(ProfileCommandTest, MissingSectionShowsZeros) {
-    writeConfig("[Init]\nCurConfig=1\n");
-    const Result r = run({"profile", "show", "0"});
-    EXPECT_EQ(r.status, EXIT_OK);
-    EXPECT_EQ(r.out, lines({}));
+TEST_F(ProfileCommandTest, MissingSectionShowsTheDefaults) {
+    writeConfig("[Init]\nCurConfig=1\n[Config2]\nK0=9\n");
+    const std::string defaults =
+        lines({1, 3, 2, 5, 4, 16, 15, 0, 0, 0, 3, 1, 6, 1, 8, 1, 10, 1, 0, 4, 2, 2, 50});
+    for (const char* n : {"0", "1", "3"}) {
+        const Result r = run({"profile", "show", n});
+        EXPECT_EQ(r.status, EXIT_OK) << n;
+        EXPECT_EQ(r.out, defaults) << n;
+    }
+    EXPECT_EQ(run({"profile", "show", "4", "--reset"}).out, defaults);  // no CfgReset4
+    EXPECT_EQ(run({"profile", "show", "2"}).out, lines({9}));           // missing keys read 0
 }
 
 TEST_F(ProfileCommandTest, ResetReadsTheFactorySectionOfTheConfiguredLanguage) {

@@ -36,6 +36,10 @@ void putResetDefaults(MouseSettings& s);
 // The settings of a profile that does not exist: the reset defaults with MACRO_MODE2 off.
 MouseSettings defaultSettings();
 
+// The fire interval actually used for a stored FIRE_TIME: a hand-edited file may hold any
+// number, the mouse and the window get the nearest of 0 ... 300.
+int usedFireTime(int fireTime);
+
 // Editing rules of the window.
 
 // Gives button `button` (0 ... 6) the function `code` from a popup, then makes sure some button

@@ -69,6 +69,11 @@ TEST(FeatureChannel, PayloadsOfTheSettingCommands) {
          [](FeatureChannel& c) { c.sendFireTime(300); },
          {7, 0x12, 0x00, 0x25, 0, 0, 0, 0}},
         {"fire 7", [](FeatureChannel& c) { c.sendFireTime(7); }, {7, 0x12, 0, 0, 0, 0, 0, 0}},
+        // A hand-edited FIRE_TIME outside 0 ... 300 goes out as the nearest of them.
+        {"fire -999", [](FeatureChannel& c) { c.sendFireTime(-999); }, {7, 0x12, 0, 0, 0, 0, 0, 0}},
+        {"fire 100000",
+         [](FeatureChannel& c) { c.sendFireTime(100000); },
+         {7, 0x12, 0x00, 0x25, 0, 0, 0, 0}},
         {"dpi slot 1",
          [](FeatureChannel& c) { c.sendDpiSlot(1, 2, dpiStepCodeOf(11), 0x0B); },
          {7, 0x09, 0x42, 0xF9, 0x0B}},

@@ -124,11 +124,21 @@ void ConfigFile::loadProfile(const std::filesystem::path& file, int n, bool from
 }
 
 bool ConfigFile::saveProfile(const std::filesystem::path& file, int n) {
-    const std::string section = profileSection(n);
     // The values are taken under the lock, so a single-key save waiting for it writes a value
     // at least as new as the one written here.
     std::lock_guard lock(saveMutex_);
-    const auto values = profileValues(model_.settings);
+    return writeProfile(file, n, profileValues(model_.settings));
+}
+
+bool ConfigFile::saveProfile(const std::filesystem::path& file, int n,
+                             const MouseSettings& values) {
+    std::lock_guard lock(saveMutex_);
+    return writeProfile(file, n, profileValues(values));
+}
+
+bool ConfigFile::writeProfile(const std::filesystem::path& file, int n,
+                              const std::array<int, PROFILE_KEY_COUNT>& values) {
+    const std::string section = profileSection(n);
     std::array<std::string, PROFILE_KEY_COUNT> texts;
     std::array<IniWrite, PROFILE_KEY_COUNT> writes;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {

@@ -91,6 +91,8 @@ class ConfigFile {
     // Writes all 23 keys into "Config" + n of `file` (created when missing) with one rewrite of
     // the file. False when they could not be written; the file is then unchanged.
     bool saveProfile(const std::filesystem::path& file, int n);
+    // The same with the given values instead of the model's.
+    bool saveProfile(const std::filesystem::path& file, int n, const MouseSettings& values);
 
     // Single keys, as the playback thread saves them.
     bool saveDpiLevel(const std::filesystem::path& file, int n);
@@ -113,6 +115,8 @@ class ConfigFile {
     void importSettings(const std::filesystem::path& chosenPath);
 
   private:
+    bool writeProfile(const std::filesystem::path& file, int n,
+                      const std::array<int, PROFILE_KEY_COUNT>& values);
     bool writeKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   int value);
 

@@ -73,6 +73,7 @@ fs::path writeFolder() {
         m.count = 1;
     });
     saveUserMacros(userMacroFileOf(dir, 1), table, ini);
+    saveUserMacros(builtInMacroFileOf(dir), MacroTable{}, ini);  // none, but present
     return dir;
 }
 

@@ -23,6 +23,10 @@ int usedLedMode(int mode) {
     return std::clamp(mode, 0, LED_MODES - 1);
 }
 
+int usedFireTime(int fireTime) {
+    return std::clamp(fireTime, 0, FIRE_TIME_MAX);
+}
+
 int pointerSpeedOf(int dpiSpeed) {
     if (dpiSpeed < 0 || dpiSpeed >= static_cast<int>(POINTER_SPEEDS.size())) {
         return POINTER_SPEEDS.back();
@@ -54,6 +58,12 @@ void putResetDefaults(MouseSettings& s) {
     s.WHEEL_SPEED = 2;
     s.FIRE_TIME = 50;
     s.USB_SPEED = 2;
+}
+
+MouseSettings defaultSettings() {
+    MouseSettings s;
+    putResetDefaults(s);
+    return s;
 }
 
 void assignFunction(MouseSettings& s, int button, std::int32_t code) {
@@ -106,22 +116,14 @@ void selectDpiLevel(MouseSettings& s, int level) {
     if (isDpiLevelEnabled(s, level)) s.DPI_LEVEL = level;
 }
 
-namespace {
-
-// A value from a hand-edited file may lie anywhere; the steps start from the nearest valid one
-// (and so never overflow).
-int validFireTime(const MouseSettings& s) {
-    return std::clamp(s.FIRE_TIME.load(), 0, FIRE_TIME_MAX);
-}
-
-}  // namespace
-
+// A value from a hand-edited file may lie anywhere; the steps start from the value in use (and
+// so never overflow).
 void fireTimeUp(MouseSettings& s) {
-    s.FIRE_TIME = std::min(validFireTime(s) + 1, FIRE_TIME_MAX);
+    s.FIRE_TIME = std::min(usedFireTime(s.FIRE_TIME) + 1, FIRE_TIME_MAX);
 }
 
 void fireTimeDown(MouseSettings& s) {
-    s.FIRE_TIME = std::max(validFireTime(s) - 1, 0);
+    s.FIRE_TIME = std::max(usedFireTime(s.FIRE_TIME) - 1, 0);
 }
 
 void setFireTimeFromBar(MouseSettings& s, int offset, int width) {

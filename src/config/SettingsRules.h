@@ -33,6 +33,13 @@ std::uint8_t nextUsbSpeed(std::uint8_t usbSpeed);
 // The reset defaults; MACRO_MODE2 keeps its value.
 void putResetDefaults(MouseSettings& s);
 
+// The settings of a profile that does not exist: the reset defaults with MACRO_MODE2 off.
+MouseSettings defaultSettings();
+
+// The fire interval actually used for a stored FIRE_TIME: a hand-edited file may hold any
+// number, the mouse and the window get the nearest of 0 ... 300.
+int usedFireTime(int fireTime);
+
 // Editing rules of the window.
 
 // Gives button `button` (0 ... 6) the function `code` from a popup, then makes sure some button

@@ -108,11 +108,11 @@ void DriverState::loadConfiguration() {
     loadBuiltInMacros(builtInMacroFileOf(exeFolder_), builtInMacros, ini, ports.messages);
 }
 
-void DriverState::apply() {
+bool DriverState::apply() {
     ApplyTargets targets{config, channel, ports.desktop, [this] {
                              if (repaint) repaint();
                          }};
-    ApplySettings(model, targets);
+    return ApplySettings(model, targets);
 }
 
 void DriverState::resetToDefaults(const std::function<void()>& refreshMacroPage) {

@@ -53,7 +53,8 @@ class DriverState {
     void loadUserMacrosOfLanguage();
     // Discovery; the result is mouseConnected.
     bool findMouse() { return link.FindMouse(); }
-    void apply();
+    // ApplySettings; true when its saves reached config.ini.
+    bool apply();
     // Reset to defaults (the settings page's reset): profile 1 gets the reset defaults,
     // profiles 2 ... 5 their factory contents, the current profile is reloaded, the default
     // macros of the language replace the user macros and are saved, then everything is

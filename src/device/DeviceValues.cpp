@@ -30,6 +30,10 @@ std::uint8_t ledCodeOf(int mode) {
     return LED_CODES[static_cast<std::size_t>(usedLedMode(mode))];
 }
 
+std::uint16_t fireTimeUnitsOf(int fireTime) {
+    return static_cast<std::uint16_t>(usedFireTime(fireTime) / FIRE_TIME_UNIT_MS);
+}
+
 DeviceFunction deviceValueOf(std::int32_t code) {
     if (code == DPI_SWITCH_CODE) return {6, true, false};
     if (code == DPI_UP_CODE) return {11, true, false};

@@ -87,6 +87,10 @@ std::uint8_t dpiStepCodeOf(int stepIndex);
 // Device value of an LED mode. A mode above 3 from a hand-edited file is used as mode 3.
 std::uint8_t ledCodeOf(int mode);
 
+// The 8 ms units command 0x12 carries for a FIRE_TIME; a value outside 0 ... 300 from a
+// hand-edited file is used as the nearest of them.
+std::uint16_t fireTimeUnitsOf(int fireTime);
+
 // What applying sends for a button's function code and which tracking flags it sets: codes
 // 0 ... 5 themselves, 6 -> 6, 11 ... 17 -> code - 4 (15 -> 11 and 16 -> 12 track the DPI
 // level, 14 -> 10 the report rate), every other code 0 (the program serves the button).

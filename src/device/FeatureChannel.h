@@ -18,6 +18,8 @@ class FeatureChannel {
   public:
     explicit FeatureChannel(MouseLink& link);
 
+    // One sender per command. sendFireTime takes FIRE_TIME in milliseconds and sends the
+    // nearest of 0 ... 300.
     void sendDpiSlot(int slot, std::int32_t dpiLevel, std::uint8_t stepCode,
                      std::uint8_t enableBits);                                     // 0x09
     void sendButtonFunction(std::uint8_t physicalCode, std::uint8_t deviceValue);  // 0x10

@@ -1,5 +1,4 @@
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -69,21 +68,15 @@ std::string sizeText(const JpegSize& size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// A whole decimal number as the layout means it: blanks around it, an optional sign, digits,
-// and a value that fits in 32 bits. toInt() would accept more ("9q", ""), silently.
+// A whole decimal number as the layout means it: blanks around it, then what parseNumber
+// takes, within 32 bits. toInt() would accept more ("9q", "", "+-5" as 0), silently.
 bool isNumberField(std::string_view text) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    // One sign at most: the program reads "+-5" as 0.
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && text.front() == '+')) {
-        return false;
-    }
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return ec == std::errc{} && end == digits.data() + digits.size();
+    long value = 0;
+    return parseNumber(text, value) && value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
 }
 
 bool isBlank(std::string_view text) {

@@ -189,13 +189,23 @@ int playCommand(Context& ctx) {
     ApplySettings(state.model, targets);
 
     VirtualQ5& mouse = bus.q5();
+    // The timeline is printed as the mouse sends it; the mouse keeps no log, so memory stays
+    // bounded however long the macro plays.
+    mouse.setLogLimit(0);
+    mouse.clearLogs();
+    const Duration pressed = clock.now();
+    std::size_t sentByMouse = 0;
+    mouse.setHostListener([&](const HostEvent& event) {
+        sentByMouse += event.kind == HostEventKind::VendorInput;
+        HostEvent e = event;
+        e.time -= pressed;
+        ctx.out << timelineLine(e) << '\n';
+    });
+
     HidDevice* input = state.link.readDevice();
     std::size_t reportsRead = 0;
     // The reader's work: every input report the mouse has sent since the last call.
     auto readReports = [&] {
-        std::size_t sentByMouse = 0;
-        for (const HostEvent& e : mouse.hostLog())
-            sentByMouse += e.kind == HostEventKind::VendorInput;
         for (; reportsRead < sentByMouse && input; ++reportsRead) {
             std::array<std::uint8_t, REPORT_BUFFER_SIZE> buffer{};
             const std::size_t length =
@@ -206,8 +216,6 @@ int playCommand(Context& ctx) {
         }
     };
 
-    mouse.clearLogs();
-    const Duration pressed = clock.now();
     mouse.press(PLAY_BUTTON);
     readReports();
     auto release = [&] {
@@ -228,11 +236,8 @@ int playCommand(Context& ctx) {
         state.flags.finishServing();
     }
     clock.runAll();  // a release after the end of the macro
-
-    for (HostEvent e : mouse.hostLog()) {
-        e.time -= pressed;
-        ctx.out << timelineLine(e) << '\n';
-    }
+    mouse.setHostListener({});
+    ctx.out.flush();
     return EXIT_OK;
 }
 

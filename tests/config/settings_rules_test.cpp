@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "config/ConfigFile.h"
@@ -48,11 +49,14 @@ TEST(SettingsTables, PointerSpeedWheelLinesAndUsbStep) {
     }
 }
 
-TEST(SettingsTables, OutOfRangeStepsAndLedModesUseTheNearestValidValue) {
+TEST(SettingsTables, OutOfRangeStepsLedModesAndFireTimesUseTheNearestValidValue) {
     EXPECT_EQ(usedDpiStep(15), 11);
     EXPECT_EQ(usedDpiStep(-1), 0);
     EXPECT_EQ(usedLedMode(9), 3);
     EXPECT_EQ(usedLedMode(2), 2);
+    const std::pair<int, int> fireTimes[] = {{-999, 0},  {-1, 0},    {0, 0},       {7, 7},
+                                             {300, 300}, {301, 300}, {INT_MIN, 0}, {INT_MAX, 300}};
+    for (auto [stored, used] : fireTimes) EXPECT_EQ(usedFireTime(stored), used) << stored;
 }
 
 TEST(SettingsRules, ResetDefaultsKeepMacroMode) {
@@ -75,6 +79,12 @@ TEST(SettingsRules, ResetDefaultsKeepMacroMode) {
             1, 3, 2, 5, 4, 16, 15, 0, 0, macroMode, 3, 1, 6, 1, 8, 1, 10, 1, 0, 4, 2, 2, 50};
         EXPECT_EQ(profileValues(s), expected);
     }
+}
+
+TEST(SettingsRules, DefaultSettingsAreTheResetDefaultsWithMacroModeOff) {
+    const std::array<int, PROFILE_KEY_COUNT> expected = {1, 3, 2, 5, 4,  16, 15, 0, 0, 0, 3, 1,
+                                                         6, 1, 8, 1, 10, 1,  0,  4, 2, 2, 50};
+    EXPECT_EQ(profileValues(defaultSettings()), expected);
 }
 
 struct AssignCase {

@@ -298,26 +298,30 @@ TEST_F(ThreadedDriver, EachWorkerRaisesItsOwnThread) {
     EXPECT_EQ(senders.back(), std::this_thread::get_id());
 }
 
-TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesSixAndZero) {
+TEST(ThreadedStartUp, WithoutConfigIniProfileOneGetsTheDefaultsAndApplyingWritesSixAndOne) {
     test::TempFolder empty{"kor_noconfig"};
     Core core(empty.path(), VirtualClock::Mode::Automatic);
     core.startUp();
-    EXPECT_EQ(core.state->model.currentProfile, 0);
+    EXPECT_EQ(core.state->model.currentProfile, 1);
     EXPECT_EQ(core.state->model.language, 0);
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(core.state->model.settings.K[i], 0) << i;
-    EXPECT_EQ(core.desktop.speed, 1);  // pointer speed step 0
-    EXPECT_EQ(core.desktop.lines, 1);  // one wheel line
+    EXPECT_EQ(profileValues(core.state->model.settings), profileValues(defaultSettings()));
+    EXPECT_EQ(core.desktop.speed, 8);  // pointer speed step 4
+    EXPECT_EQ(core.desktop.lines, 3);  // three wheel lines
+    // The mouse keeps its left click and every DPI level.
+    const Q5State mouse = core.q5().state();
+    EXPECT_EQ(mouse.buttonValue[0], 1);
+    for (const DpiSlot& slot : mouse.dpiSlots) EXPECT_TRUE(slot.enabled);
     // The two missing macro files were each reported once.
     EXPECT_EQ(core.messages.messages,
               (std::vector<std::string>(2, std::string(MSG_FILE_NOT_FOUND))));
 
     std::vector<std::string> expected = {"[Init]", "CurConfig", "[Config6]"};
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
-    expected.push_back("[Config0]");
+    expected.push_back("[Config1]");
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
     EXPECT_EQ(test::iniOutline(configPathOf(empty.path())), expected);
     IniFiles ini;
-    EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "0");
+    EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "1");
 }
 
 TEST(ThreadedStartUp, NoMouseThenTheOrderlyEndStillEndsEverything) {

@@ -26,6 +26,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class BenchFolder {
         std::string pattern = (fs::temp_directory_path() / "kor_bench_roads_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path = pattern;
-        IniFiles ini;
+        PosixIniFiles ini;
         SettingsModel model;
         putResetDefaults(model.settings);
         model.settings.K[MACRO_BUTTON] = 41;
@@ -131,8 +132,8 @@ class SendTimes {
 // The program's core with its two workers on the virtual mouse, started up, real clock.
 struct Rig {
     Rig() : bus(clock) {
-        state = std::make_unique<DriverState>(folder.path,
-                                              DriverPorts{bus, desktop, launcher, clock, messages});
+        state = std::make_unique<DriverState>(
+            folder.path, DriverPorts{bus, desktop, launcher, clock, messages, files});
         state->channel.setObserver([this](std::span<const std::uint8_t>) { sent.add(); });
         state->startWorkers();
         state->loadConfiguration();
@@ -149,6 +150,7 @@ struct Rig {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     NullSink messages;
+    PosixFiles files;
     SendTimes sent;
     std::unique_ptr<DriverState> state;
 };
@@ -263,7 +265,8 @@ void BM_ApplySettings(benchmark::State& state) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     NullSink messages;
-    DriverState core(folder.path, DriverPorts{bus, desktop, launcher, clock, messages});
+    PosixFiles files;
+    DriverState core(folder.path, DriverPorts{bus, desktop, launcher, clock, messages, files});
     core.loadConfiguration();
     core.findMouse();
     core.apply();

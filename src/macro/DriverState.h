@@ -14,6 +14,7 @@
 #include "macro/MacroRecord.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
+#include "platform/Files.h"
 #include "platform/HidBus.h"
 #include "platform/Ini.h"
 #include "platform/Launcher.h"
@@ -28,6 +29,7 @@ struct DriverPorts {
     Launcher& launcher;
     Clock& clock;
     MessageSink& messages;
+    Files& files;
 };
 
 // Everything that lives as long as the program, below the window: files, settings, macros, the

@@ -179,13 +179,14 @@ bool IniFiles::set(const std::filesystem::path& file, std::span<const IniWrite> 
         FileContent r = files.read(target);
         if (r.status == ReadStatus::Unreadable) return false;
         const bool existed = r.status == ReadStatus::Ok;
-        // Changing right now, or one the user may not change: left alone.
-        if (existed && (!r.stable || !files.canWrite(target))) return false;
+        if (existed && !r.stable) return false;  // changing right now: left alone
 
         IniText parsed(r.bytes);
         std::string out = parsed.rewritten(writes);
         if (existed && out == r.bytes) {
-            // Nothing to change: the file stays as it is (and its parse is worth keeping).
+            // Nothing to change: the file stays as it is (and its parse is worth keeping). A
+            // file the user may not change fails all the same, as the replacement would.
+            if (!files.canWrite(target)) return false;
             try {
                 impl_->remember(cacheKey,
                                 Impl::Entry{r.stamp, hashOf(r.bytes), isRacy(r),
@@ -197,6 +198,7 @@ bool IniFiles::set(const std::filesystem::path& file, std::span<const IniWrite> 
         }
         r = {};  // the old bytes are no longer needed
 
+        // Fails, leaving the file alone, when the user may not change it.
         const std::optional<FileStamp> written = files.replace(target, out);
         if (!written) {
             impl_->forget(cacheKey);

@@ -127,10 +127,19 @@ IniText::IniText(std::string bytes) {
     eol_ = firstBreak < t.size() ? t.substr(firstBreak, lineEndLength(t, firstBreak)) : DEFAULT_EOL;
 
     Section* current = nullptr;  // key lines before any section belong to none
+    // The next LF and the next CR at or after pos; each is searched for again only once passed,
+    // so every byte is looked at a bounded number of times whichever line ends the file uses.
+    const auto findFrom = [&t](char c, std::size_t from) {
+        const std::size_t at = t.find(c, from);
+        return at == std::string_view::npos ? t.size() : at;
+    };
+    std::size_t nextLf = findFrom('\n', 0);
+    std::size_t nextCr = findFrom('\r', 0);
     std::size_t pos = 0;
     while (pos < t.size()) {
-        std::size_t lineEnd = pos;
-        while (lineEnd < t.size() && !isLineBreak(t[lineEnd])) ++lineEnd;
+        if (nextLf < pos) nextLf = findFrom('\n', pos);
+        if (nextCr < pos) nextCr = findFrom('\r', pos);
+        const std::size_t lineEnd = std::min(nextLf, nextCr);
         const bool terminated = lineEnd < t.size();
         const std::size_t next = terminated ? lineEnd + lineEndLength(t, lineEnd) : lineEnd;
         const std::string_view rawLine = t.substr(pos, lineEnd - pos);
@@ -174,11 +183,14 @@ std::string_view IniText::asStored(std::string_view name, std::string& storage) 
 
 std::optional<std::string_view> IniText::value(std::string_view section,
                                                std::string_view key) const {
-    std::string sectionStorage;
-    std::string keyStorage;
-    const std::string_view keyName = asStored(trim(key), keyStorage);
+    if (encoding_ == Encoding::Utf16LeBom && !(isValidUtf8(section) && isValidUtf8(key))) {
+        std::string sectionStorage;
+        std::string keyStorage;
+        return value(asStored(section, sectionStorage), asStored(key, keyStorage));
+    }
+    const std::string_view keyName = trim(key);
     if (keyName.empty()) return std::nullopt;
-    const auto sec = sectionIndex_.find(lowerAscii(asStored(trim(section), sectionStorage)));
+    const auto sec = sectionIndex_.find(lowerAscii(trim(section)));
     if (sec == sectionIndex_.end()) return std::nullopt;
     const Section& s = sections_[sec->second];
     const auto k = s.keys.find(lowerAscii(keyName));

@@ -39,7 +39,11 @@ bool isMissing(int error) {
 // one the user made read-only, left alone even by root) and that the system lets the
 // effective user write.
 bool writableFile(const std::filesystem::path& file, const struct stat& st) {
-    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return false;
+    // For the owner and for root that bit is the answer (a read-only mount or an immutable file
+    // still fails the replacement itself); others ask the system, which knows groups and ACLs.
+    const uid_t user = ::geteuid();
+    return user == 0 || user == st.st_uid ||
            ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
 }
 

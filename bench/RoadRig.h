@@ -24,6 +24,7 @@
 #include "platform/WorkerPriority.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::bench {
 
@@ -73,7 +74,7 @@ class BenchFolder {
         std::string pattern = (fs::temp_directory_path() / "kor_bench_roads_XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path = pattern;
-        IniFiles ini;
+        PosixIniFiles ini;
         SettingsModel model;
         putResetDefaults(model.settings);
         model.settings.K[MACRO_BUTTON] = 41;
@@ -133,7 +134,7 @@ class SendTimes {
 struct Rig {
     explicit Rig(WorkerPriority* priority = nullptr) : bus(clock) {
         state = std::make_unique<DriverState>(
-            folder.path, DriverPorts{bus, desktop, launcher, clock, messages, priority});
+            folder.path, DriverPorts{bus, desktop, launcher, clock, messages, files, priority});
         state->channel.setObserver([this](std::span<const std::uint8_t>) { sent.add(); });
         state->startWorkers();
         state->loadConfiguration();
@@ -152,6 +153,7 @@ struct Rig {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     NullSink messages;
+    PosixFiles files;
     SendTimes sent;
     std::unique_ptr<DriverState> state;
 };

@@ -20,6 +20,7 @@
 #include "korctl/Korctl.h"
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
+#include "platform/linux/PosixFiles.h"
 #include "platform/Ini.h"
 
 namespace {
@@ -60,7 +61,7 @@ MacroRecord largestMacro() {
 fs::path writeFolder() {
     const fs::path dir = fs::temp_directory_path() / "kor_bench_play";
     fs::create_directories(dir);
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     putResetDefaults(model.settings);
     ConfigFile config(ini, model, dir);

@@ -96,7 +96,8 @@ void BM_ApplySettings(benchmark::State& state) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     NullSink messages;
-    DriverState core(folder.path, DriverPorts{bus, desktop, launcher, clock, messages});
+    PosixFiles files;
+    DriverState core(folder.path, DriverPorts{bus, desktop, launcher, clock, messages, files});
     core.loadConfiguration();
     core.findMouse();
     core.apply();

@@ -18,7 +18,7 @@ class CoreResetSteps final : public ResetSteps {
     void loadDefaultUserMacros(const std::filesystem::path& file) override {
         // Loading a missing file gives an empty table, and the next step would save it over
         // the user's macros: say so and keep the user's macros instead.
-        if (!IniFiles::exists(file)) {
+        if (!state_.ini.exists(file)) {
             state_.ports.messages.showMessage(MSG_FILE_NOT_FOUND);
             keepUserMacros_ = true;
             return;
@@ -43,6 +43,7 @@ class CoreResetSteps final : public ResetSteps {
 
 DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
     : ports(p),
+      ini(p.files),
       config(ini, model, exeFolder),
       link(p.bus),
       channel(link),

@@ -14,6 +14,7 @@
 #include "macro/MacroRecord.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
+#include "platform/Files.h"
 #include "platform/HidBus.h"
 #include "platform/Ini.h"
 #include "platform/Launcher.h"
@@ -29,6 +30,7 @@ struct DriverPorts {
     Launcher& launcher;
     Clock& clock;
     MessageSink& messages;
+    Files& files;
     // Raises each worker thread as it starts; null leaves them at normal priority.
     WorkerPriority* workerPriority = nullptr;
 };

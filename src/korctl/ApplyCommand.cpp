@@ -13,6 +13,7 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/HidrawBus.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -68,7 +69,8 @@ int applyCommand(Context& ctx) {
         return EXIT_ERROR;
     }
     const std::filesystem::path configPath = configPathOf(ctx.folder);
-    if (!IniFiles::exists(configPath)) {
+    PosixFiles files;
+    if (!files.isReadableFile(configPath)) {
         ctx.err << "korctl apply: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
@@ -85,7 +87,7 @@ int applyCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "apply");
-    DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages});
+    DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages, files});
 
     state.loadConfiguration();
     if (!state.findMouse()) {

@@ -14,6 +14,7 @@
 #include "config/SkinPictures.h"
 #include "korctl/Korctl.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -139,7 +140,7 @@ class LayoutChecker {
         ++layoutFiles_;
         file_ = layoutFileOf(skinsRelative(), language, layout);
         fileName_ = file_.generic_string();
-        if (!IniFiles::exists(absolute(file_))) {
+        if (!ini_.exists(absolute(file_))) {
             report(fileName_, "missing layout file");
             ++missingLayoutFiles_;
             return;
@@ -311,7 +312,7 @@ class LayoutChecker {
     }
 
     Context& ctx_;
-    IniFiles ini_;
+    PosixIniFiles ini_;
     CollectingSink sink_;
     RecordedEnd end_;
     SkinEntryReader* reader_ = nullptr;

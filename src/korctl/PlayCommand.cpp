@@ -21,6 +21,7 @@
 #include "platform/Ini.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -149,7 +150,8 @@ int playCommand(Context& ctx) {
         return usageError(ctx, problem);
     }
     if (!ctx.emulate) return usageError(ctx, "plays only on the virtual mouse: add --emulate");
-    if (!IniFiles::exists(configPathOf(ctx.folder))) {
+    PosixFiles files;
+    if (!files.isReadableFile(configPathOf(ctx.folder))) {
         ctx.err << "korctl play: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
@@ -159,7 +161,7 @@ int playCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "play");
-    DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages});
+    DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages, files});
     state.loadConfiguration();
 
     const int count = state.userMacros.count();
@@ -183,7 +185,7 @@ int playCommand(Context& ctx) {
         ctx.err << "korctl play: cannot make a temporary folder\n";
         return EXIT_FAILED;
     }
-    IniFiles scratchIni;
+    IniFiles scratchIni(files);
     ConfigFile scratchConfig(scratchIni, state.model, scratch.path);
     ApplyTargets targets{scratchConfig, state.channel, desktop, {}};
     ApplySettings(state.model, targets);

@@ -6,6 +6,7 @@
 #include "config/FileSets.h"
 #include "korctl/Korctl.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -48,12 +49,12 @@ int profileCommand(Context& ctx) {
     if (!profile) return usageError(ctx, "missing profile number");
 
     const auto configPath = configPathOf(ctx.folder);
-    if (!IniFiles::exists(configPath)) {
+    PosixIniFiles ini;
+    if (!ini.exists(configPath)) {
         ctx.err << "korctl profile: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
 
-    IniFiles ini;
     const int n = static_cast<int>(*profile);
     const std::string section =
         reset ? factorySection(n, readLanguage(ini, configPath)) : profileSection(n);

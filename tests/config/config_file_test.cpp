@@ -13,6 +13,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -104,7 +105,7 @@ class ConfigFileTest : public ::testing::Test {
 
     test::TempFolder dir{"kor_configfile"};
     fs::path config;
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     std::unique_ptr<ConfigFile> cfg;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/SkinLayout.h"
+#include "platform/linux/PosixFiles.h"
 #include "skin_layout_fixture.h"
 
 namespace kor {
@@ -24,7 +25,7 @@ class SkinLayoutTest : public ::testing::Test {
     void load(int language) { LoadSkinLayouts(reader, skins(), language, layouts); }
 
     TempFolder folder;
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     RecordingEnd end;
     SkinEntryReader reader{ini, sink, end};

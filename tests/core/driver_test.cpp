@@ -26,6 +26,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
@@ -117,7 +118,7 @@ class ProgramFolder {
 
     test::TempFolder folder{"kor_driver"};
     fs::path path;
-    IniFiles ini;
+    PosixIniFiles ini;
 
   private:
     void writeMacros(const fs::path& file, const std::vector<MacroRecord>& records) {
@@ -147,7 +148,7 @@ struct Core {
 
     void make(const fs::path& folder, HidBus& hid, WorkerPriority* priority = nullptr) {
         state = std::make_unique<DriverState>(
-            folder, DriverPorts{hid, desktop, launcher, clock, messages, priority});
+            folder, DriverPorts{hid, desktop, launcher, clock, messages, files, priority});
         state->channel.setObserver([this](std::span<const std::uint8_t> r) { sent.add(r); });
     }
 
@@ -175,6 +176,7 @@ struct Core {
     MemoryDesktopSettings desktop;
     CountingLauncher launcher;
     RecordingSink messages;
+    PosixFiles files;
     ReportLog sent;
     std::unique_ptr<DriverState> state;
 };
@@ -320,7 +322,7 @@ TEST(ThreadedStartUp, WithoutConfigIniProfileOneGetsTheDefaultsAndApplyingWrites
     expected.push_back("[Config1]");
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
     EXPECT_EQ(test::iniOutline(configPathOf(empty.path())), expected);
-    IniFiles ini;
+    PosixIniFiles ini;
     EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "1");
 }
 

@@ -15,6 +15,7 @@
 #include "device/MouseLink.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -303,7 +304,7 @@ TEST(InputReader, ThreadReadsTheMouseAndStopsOnRequest) {
 struct ApplyDesk : Desk {
     ApplyDesk() : config(ini, model, folder.path()) { EXPECT_TRUE(link.FindMouse()); }
     test::TempFolder folder{"kor_apply"};
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     ConfigFile config;
     MemoryDesktopSettings desktop;

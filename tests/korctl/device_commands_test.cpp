@@ -21,6 +21,7 @@
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Korctl.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
@@ -85,7 +86,7 @@ class DeviceCommandsTest : public ::testing::Test {
 
     test::KorctlFolder korctl_{"kor_devcmd"};
     const test::TempFolder& dir = korctl_.dir;
-    IniFiles ini;
+    PosixIniFiles ini;
 };
 
 TEST_F(DeviceCommandsTest, ApplyEmulatePrintsTheReportsAndTheMouseAndSavesAsApplying) {

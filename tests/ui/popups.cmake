@@ -6,7 +6,7 @@ if(TARGET korui AND TARGET kordemo)
   set(popups_dir ${CMAKE_CURRENT_LIST_DIR}/popups)
   file(GLOB popups_tests CONFIGURE_DEPENDS ${popups_dir}/*_test.cpp)
   add_executable(test_popups ${popups_tests} ${popups_dir}/main.cpp)
-  target_link_libraries(test_popups PRIVATE korui kordemo Qt6::Widgets Qt6::Test
+  target_link_libraries(test_popups PRIVATE korui kordemo korlinux Qt6::Widgets Qt6::Test
                         GTest::gtest GTest::gmock)
   target_include_directories(test_popups PRIVATE ${CMAKE_SOURCE_DIR}/tests ${popups_dir})
   target_compile_definitions(test_popups PRIVATE
@@ -16,7 +16,7 @@ if(TARGET korui AND TARGET kordemo)
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
   add_executable(popup_screens ${popups_dir}/popup_screens.cpp)
-  target_link_libraries(popup_screens PRIVATE korui kordemo Qt6::Widgets)
+  target_link_libraries(popup_screens PRIVATE korui kordemo korlinux Qt6::Widgets)
   target_include_directories(popup_screens PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(popup_screens PRIVATE KOR_OUT_DIR="${KOR_OUT_DIR}")
 endif()

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "config/SkinItems.h"
-#include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::skingen {
 
@@ -252,7 +252,8 @@ QImage flatMask(QSize size) {
 
 bool writeFlatSkin(const FlatOptions& options, Report& report) {
     // The English layouts when present, else the Chinese ones.
-    const int language = IniFiles::exists(options.folder / layoutFile(1, Table::Main)) ? 1 : 0;
+    const int language =
+        PosixFiles().isReadableFile(options.folder / layoutFile(1, Table::Main)) ? 1 : 0;
     const LayoutSet set = readLayoutSet(options.folder, language, report, false);
     const Style defaults;
     bool ok = makeFolder(options.folder, report);

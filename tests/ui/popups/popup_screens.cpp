@@ -22,6 +22,7 @@
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
 #include "demo/VirtualMouseWindow.h"
+#include "platform/linux/PosixFiles.h"
 #include "platform/Clock.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
@@ -86,7 +87,7 @@ QFont labelFont(int language) {
 }
 
 SkinLayouts layoutsOf(const fs::path& skins, int language) {
-    IniFiles ini;
+    PosixIniFiles ini;
     PrintedMessages messages;
     NoEnd end;
     SkinEntryReader reader(ini, messages, end);

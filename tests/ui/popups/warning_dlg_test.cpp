@@ -14,6 +14,7 @@
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
 #include "config/SkinPictures.h"
+#include "platform/linux/PosixFiles.h"
 #include "platform/Ini.h"
 #include "popup_fixture.h"
 #include "support/Fakes.h"
@@ -23,7 +24,7 @@ namespace kor::popuptest {
 namespace {
 
 std::array<SkinItem, WARNING_ITEM_COUNT> warningItems() {
-    IniFiles ini;
+    PosixIniFiles ini;
     test::RecordingMessages messages;
     test::RecordingEnd end;
     SkinEntryReader reader(ini, messages, end);

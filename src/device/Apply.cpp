@@ -13,13 +13,14 @@ std::uint8_t dpiEnableBits(const MouseSettings& s) {
     return bits;
 }
 
-void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
+SaveOutcome ApplySettings(SettingsModel& model, ApplyTargets& targets) {
     MouseSettings& s = model.settings;
     ConfigFile& config = targets.config;
     FeatureChannel& channel = targets.channel;
 
-    config.saveCurConfig();
-    config.saveProfile(config.configPath(), APPLIED_PROFILE);
+    SaveOutcome outcome;
+    outcome.note(config.saveCurConfig(), config.configPath());
+    outcome.note(config.saveProfile(config.configPath(), APPLIED_PROFILE), config.configPath());
 
     for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
         model.dpiTracking[i] = 0;
@@ -53,7 +54,9 @@ void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
 
     channel.sendFireTime(s.FIRE_TIME);
 
-    config.saveProfile(config.configPath(), model.currentProfile);
+    outcome.note(config.saveProfile(config.configPath(), model.currentProfile),
+                 config.configPath());
+    return outcome;
 }
 
 }  // namespace kor

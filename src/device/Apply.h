@@ -20,8 +20,8 @@ struct ApplyTargets {
 // Makes the mouse and the desktop match the settings: saves CurConfig and the applied profile,
 // sends the fourteen reports (0x10 x 7, 0x11, 0x09 x 4, 0x13, 0x12), rebuilds the tracking
 // flags and applied copies, sets pointer speed and wheel lines where available, and saves the
-// current profile.
-void ApplySettings(SettingsModel& model, ApplyTargets& targets);
+// current profile. A failed save stops nothing; the first file not written is reported.
+SaveOutcome ApplySettings(SettingsModel& model, ApplyTargets& targets);
 
 // The enable bits of command 0x09: bit n set when DPI level n is enabled.
 std::uint8_t dpiEnableBits(const MouseSettings& s);

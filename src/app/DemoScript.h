@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kor {
+
+class Program;
+
+// Clicks through the three pages in English and in Chinese as a user would (events on the
+// window), saves a picture of the screen under the window after each (main_en.png, ...) into
+// `folder`, prints each path, puts the language back as it was and ends the program.
+void takeScreenshots(Program& program, const std::string& folder);
+
+}  // namespace kor

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QThread>
 
 #include <unistd.h>
@@ -28,8 +28,8 @@ SingleInstance::SingleInstance(const QString& folder)
 SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultFolder() {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty()) return runtime;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime;
     const QString own = QDir::temp().filePath(QString("kor-gmouse-%1").arg(::getuid()));
     QDir().mkpath(own);
     return own;

@@ -84,7 +84,8 @@ int runProgram(int argc, char** argv, ProgramParts parts) {
         return 0;
     }
     SystemClock clock;
-    Program program(exeFolderOf(argv[0]), {parts.bus, parts.desktop, parts.launcher, clock});
+    const std::filesystem::path folder = parts.folder.empty() ? exeFolderOf(argv[0]) : parts.folder;
+    Program program(folder, {parts.bus, parts.desktop, parts.launcher, clock});
     QObject::connect(&instance, &SingleInstance::showRequested, [&] { program.showWindow(); });
     program.setOnEnded([] { QCoreApplication::quit(); });
     if (!program.start()) return 0;

@@ -77,6 +77,8 @@ struct ProgramParts {
     DesktopSettings& desktop;
     Launcher& launcher;
     std::function<void(Program&)> started;
+    // The data folder; empty: the executable's own.
+    std::filesystem::path folder;
 };
 
 // The program's run: one copy at a time, the start-up sequence, the window until the orderly

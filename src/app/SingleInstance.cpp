@@ -1,8 +1,8 @@
 #include "app/SingleInstance.h"
 
 #include <QDir>
-#include <QLocalSocket>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QThread>
 
 #include <unistd.h>

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     // The demo leaves the desktop's own pointer speed and wheel alone.
     kor::MemoryDesktopSettings desktop;
     kor::LinuxLauncher launcher;
-    kor::ProgramParts parts{bus, desktop, launcher, {}};
+    kor::ProgramParts parts{bus, desktop, launcher, {}, {}};
     if (!screenshots.empty()) {
         parts.started = [screenshots](kor::Program& program) {
             kor::takeScreenshots(program, screenshots);

@@ -8,5 +8,5 @@ int main(int argc, char** argv) {
     kor::HidrawBus bus;
     kor::GnomeDesktopSettings desktop;
     kor::LinuxLauncher launcher;
-    return kor::runProgram(argc, argv, {bus, desktop, launcher, {}});
+    return kor::runProgram(argc, argv, {bus, desktop, launcher, {}, {}});
 }

@@ -98,7 +98,9 @@ void CKOR_GMouseDlg::paintNow() {
 }
 
 void CKOR_GMouseDlg::startWindowMove() {
-    if (QWindow* window = windowHandle()) window->startSystemMove();
+    QWindow* window = windowHandle();
+    if (window && window->startSystemMove()) return;
+    dragOffset_ = pressGlobal_ - pos();
 }
 
 void CKOR_GMouseDlg::minimise() {
@@ -154,12 +156,17 @@ void CKOR_GMouseDlg::destroyWindow() {
 }
 
 void CKOR_GMouseDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_) {
+        move(event->globalPosition().toPoint() - *dragOffset_);
+        return;
+    }
     if (logic_) logic_->mouseMove(pointOf(event));
 }
 
 void CKOR_GMouseDlg::mousePressEvent(QMouseEvent* event) {
     if (!logic_) return;
     if (event->button() == Qt::LeftButton) {
+        pressGlobal_ = event->globalPosition().toPoint();
         logic_->press(pointOf(event));
     } else if (event->button() == Qt::RightButton) {
         // Empty window area stands for the caption: its right button opens the system menu.
@@ -172,7 +179,9 @@ void CKOR_GMouseDlg::mousePressEvent(QMouseEvent* event) {
 }
 
 void CKOR_GMouseDlg::mouseReleaseEvent(QMouseEvent* event) {
-    if (logic_ && event->button() == Qt::LeftButton) logic_->release(pointOf(event));
+    if (event->button() != Qt::LeftButton) return;
+    dragOffset_.reset();
+    if (logic_) logic_->release(pointOf(event));
 }
 
 void CKOR_GMouseDlg::keyPressEvent(QKeyEvent* event) {

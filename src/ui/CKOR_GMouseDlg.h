@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "ui/InterfaceFonts.h"
 #include "ui/MaskRegion.h"
@@ -91,6 +92,10 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     std::function<void()> onDestroyed_;
     int framesPainted_ = 0;
     bool destroyed_ = false;
+    // Moving the window ourselves where the system cannot (no window manager): the pointer's
+    // offset from the window's corner while the button is held.
+    QPoint pressGlobal_;
+    std::optional<QPoint> dragOffset_;
 };
 
 }  // namespace kor

@@ -224,6 +224,35 @@ TEST_F(ProgramWindow, HoverSweepRepaintsOnlyWhenAnIndexChanges) {
     EXPECT_EQ(window().framesPainted() - before, changes);
 }
 
+// Pressing where no item is drags the window: by the system where it can, else by the window
+// itself (offscreen, or X11 without a window manager).
+TEST_F(ProgramWindow, PressOnEmptyAreaDragsTheWindow) {
+    QPoint empty(-1, -1);
+    for (int y = 0; y < window().height() && empty.x() < 0; y += 4) {
+        for (int x = 0; x < window().width(); x += 4) {
+            move({x, y});
+            const ControllerState& c = program.logic().controller();
+            if (c.mainHover == NO_ITEM && c.colourHover == NO_ITEM && c.advancedHover == NO_ITEM) {
+                empty = {x, y};
+                break;
+            }
+        }
+    }
+    ASSERT_GE(empty.x(), 0);
+    const QPoint start = window().pos();
+    send(QEvent::MouseButtonPress, empty);
+    const QPoint to = empty + QPoint(30, 20);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(to), QPointF(window().mapToGlobal(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &drag);
+    send(QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(window().pos(), start + QPoint(30, 20));
+    // After the release, moves are hover again.
+    move(centre(mainItem(mainitem::APPLY)));
+    EXPECT_EQ(window().pos(), start + QPoint(30, 20));
+    EXPECT_EQ(program.logic().controller().mainHover, mainitem::APPLY);
+}
+
 TEST_F(ProgramWindow, CloseHidesToTheTrayWhichBringsItBackAndEndsTheProgram) {
     window().close();  // Alt+F4, the system's close
     EXPECT_FALSE(window().isVisible());

@@ -32,7 +32,8 @@ void send(QWidget& window, QEvent::Type type, QPoint at, Qt::MouseButton button)
     QApplication::sendEvent(&window, &event);
 }
 
-// A click on a frame item, then the pointer leaves the window.
+}  // namespace
+
 void clickFrameItem(Program& program, int item) {
     CKOR_GMouseDlg& window = program.window();
     const SkinItem& it = program.logic().layouts().mainItems[static_cast<std::size_t>(item)];
@@ -42,6 +43,8 @@ void clickFrameItem(Program& program, int item) {
     send(window, QEvent::MouseButtonRelease, centre, Qt::LeftButton);
     send(window, QEvent::MouseMove, QPoint(-1, -1), Qt::NoButton);
 }
+
+namespace {
 
 void saveScreenUnderWindow(Program& program, const QString& file) {
     CKOR_GMouseDlg& window = program.window();

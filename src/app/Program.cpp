@@ -21,8 +21,10 @@ Program::Program(std::filesystem::path exeFolder, ProgramPorts ports) : ports_(p
         exeFolder, DriverPorts{ports.bus, ports.desktop, ports.launcher, ports.clock, *prompts_});
     window_ = std::make_unique<CKOR_GMouseDlg>(skinsFolderOf(exeFolder), icon);
     // Repaints may be asked for from any thread (playback, the LED preview).
-    auto repaint = [this] { queue_.post([this] { window_->invalidate(PaintArea::Whole); }); };
-    state_->repaint = repaint;
+    auto repaint = [this](PaintArea area) {
+        queue_.post([this, area] { window_->invalidate(area); });
+    };
+    state_->repaint = [repaint] { repaint(PaintArea::Whole); };
     logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint);
     window_->setLogic(logic_.get());
     window_->setOnDestroyed([this] {

@@ -84,8 +84,12 @@ void CKOR_GMouseDlg::paintEvent(QPaintEvent* event) {
 }
 
 void CKOR_GMouseDlg::invalidate(PaintArea area) {
-    const QRegion region =
-        area == PaintArea::MacroPage ? shape_.advancedPaintRegion : QRegion(rect());
+    QRegion region(rect());
+    if (area == PaintArea::MacroPage) region = shape_.advancedPaintRegion;
+    if (area == PaintArea::LedPreview && logic_) {
+        const SkinItem& preview = logic_->layouts().colourItems[colouritem::LED_PREVIEW];
+        region = QRegion(preview.x, preview.y, preview.width, preview.height);
+    }
     pending_ += region;
     update(region);
 }

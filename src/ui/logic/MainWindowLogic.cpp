@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds FIRST_APPLY_PAUSE{5};
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tray, WindowHost& host,
-                                 std::function<void()> repaint)
+                                 std::function<void(PaintArea)> repaint)
     : state_(state),
       prompts_(prompts),
       tray_(tray),
@@ -26,7 +26,8 @@ MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tra
       skinReader_(state.ini, prompts, *this),
       controller_(state.model.settings, layouts_),
       ledPreview_(state.model),
-      ledWorker_(ledPreview_, state.ports.clock, [this] { repaint_(); }) {
+      // Only the preview changes with its looks.
+      ledWorker_(ledPreview_, state.ports.clock, [this] { repaint_(PaintArea::LedPreview); }) {
     tray_.setListener(this);
 }
 

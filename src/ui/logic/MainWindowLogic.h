@@ -31,11 +31,11 @@ struct MacroPageState {
 // device changes, the language switch and the orderly end. It works on the program's state
 // (DriverState) and reaches the user through the Prompts and Tray ports and the window through
 // WindowHost. Everything runs on the window's thread, except `repaint`, which any thread may
-// call.
+// call: it asks the window's thread to repaint an area.
 class MainWindowLogic final : public TrayListener, public ProgramEnd {
   public:
     MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tray, WindowHost& host,
-                    std::function<void()> repaint);
+                    std::function<void(PaintArea)> repaint);
     ~MainWindowLogic() override;
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
@@ -98,7 +98,7 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     Prompts& prompts_;
     Tray& tray_;
     WindowHost& host_;
-    std::function<void()> repaint_;
+    std::function<void(PaintArea)> repaint_;
     SkinEntryReader skinReader_;
     SkinLayouts layouts_;
     PageController controller_;

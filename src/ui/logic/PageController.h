@@ -14,9 +14,9 @@ struct WindowPoint {
     int y = 0;
 };
 
-// What a repaint covers: the whole window, or on the macro page the window without its three
-// child controls (advancedPaintRegion).
-enum class PaintArea { Whole, MacroPage };
+// What a repaint covers: the whole window, on the macro page the window without its three child
+// controls (advancedPaintRegion), or only the colour page's LED preview.
+enum class PaintArea { Whole, MacroPage, LedPreview };
 
 // What a move, press or release asks of the window, in order. The controller edits the
 // settings itself; everything that touches files, dialogs, the tray or the window is a step.

@@ -101,7 +101,7 @@ struct Rig {
         : clock(VirtualClock::Mode::Manual),
           bus(clock, options),
           state(folder.path(), DriverPorts{bus, desktop, launcher, clock, prompts}),
-          logic(state, prompts, tray, host, [this] { ++repaints; }) {}
+          logic(state, prompts, tray, host, [this](PaintArea) { ++repaints; }) {}
 
     bool start() {
         Ticker ticker(clock);

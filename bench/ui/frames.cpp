@@ -7,6 +7,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct NoEnd : ProgramEnd {
     bool hasBegun() const override { return false; }
 };
 
+double threadCpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
 SkinLayouts shippedLayouts(int language) {
     IniFiles ini;
     NoMessages messages;
@@ -60,7 +67,11 @@ void BM_ComposeFrame(benchmark::State& state) {
     const int last = page == Page::Main    ? mainitem::HIT_LAST_MAIN_PAGE
                      : page == Page::Macro ? advanceditem::HIT_LAST
                                            : colouritem::HIT_LAST;
+    // The page's pictures are decoded once, at its first frame; that frame is not counted.
+    paintFrame(frame, planFrame(in), pictures, fonts.of(in.language));
+    // Wall time per frame, and the thread's own CPU time, which a busy machine does not inflate.
     std::vector<double> micros;
+    std::vector<double> cpuMicros;
     for (auto _ : state) {
         for (int item = -1; item <= last; ++item) {
             const int hover = item < 0 ? NO_ITEM : item;
@@ -68,20 +79,24 @@ void BM_ComposeFrame(benchmark::State& state) {
             in.controller.advancedHover = page == Page::Macro ? hover : NO_ITEM;
             in.controller.colourHover = page == Page::Colour ? hover : NO_ITEM;
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpuMicros();
             paintFrame(frame, planFrame(in), pictures, fonts.of(in.language));
+            cpuMicros.push_back(threadCpuMicros() - cpuStart);
             micros.push_back(
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                     .count());
         }
     }
     std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) {
-        return micros[static_cast<std::size_t>(q * (micros.size() - 1))];
+    std::sort(cpuMicros.begin(), cpuMicros.end());
+    const auto at = [](const std::vector<double>& v, double q) {
+        return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
     };
     state.counters["frames"] = static_cast<double>(micros.size());
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["p50_us"] = at(micros, 0.50);
+    state.counters["p99_us"] = at(micros, 0.99);
     state.counters["max_us"] = micros.back();
+    state.counters["cpu_p99_us"] = at(cpuMicros, 0.99);
 }
 BENCHMARK(BM_ComposeFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

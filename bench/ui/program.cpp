@@ -1,4 +1,5 @@
-// The program as a process (kor-probe: kor-demo's code path on the virtual mouse, offscreen):
+// The program as a process (kor-probe: kor-demo's code path on the virtual mouse; offscreen, or
+// the platform KOR_PROBE_PLATFORM names):
 // time from the start of the process to its first painted frame, resident memory after start-up
 // and after visiting every page, CPU with the window hidden and on the colour page.
 #include <benchmark/benchmark.h>
@@ -55,8 +56,11 @@ int runProbe(const std::vector<std::string>& args, OnLine onLine) {
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
-    std::vector<std::string> env{"QT_QPA_PLATFORM=offscreen",
-                                 "XDG_RUNTIME_DIR=" + (sandbox().root / "runtime").string()};
+    // Offscreen unless KOR_PROBE_PLATFORM names another platform (xcb under xvfb-run).
+    const char* platform = std::getenv("KOR_PROBE_PLATFORM");
+    std::vector<std::string> env{
+        std::string("QT_QPA_PLATFORM=") + (platform ? platform : "offscreen"),
+        "XDG_RUNTIME_DIR=" + (sandbox().root / "runtime").string()};
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("QT_QPA_PLATFORM=", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) {

@@ -1,6 +1,7 @@
 #include "ui/CKOR_GMouseDlg.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
@@ -60,6 +61,14 @@ void CKOR_GMouseDlg::prepareSkin(const SkinLayouts& layouts) {
     frame_.fill(Qt::black);
     setFixedSize(shape_.size);
     setMask(shape_.windowRegion);
+    // On Wayland the mask shapes only the input; the look comes from transparent pixels.
+    if (QGuiApplication::platformName().startsWith("wayland")) useTransparentShape();
+}
+
+void CKOR_GMouseDlg::useTransparentShape() {
+    transparentShape_ = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void CKOR_GMouseDlg::skinChanged() {
@@ -80,6 +89,10 @@ void CKOR_GMouseDlg::paintEvent(QPaintEvent* event) {
     pending_ -= event->region();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (transparentShape_) {
+        painter.fillRect(event->rect(), Qt::transparent);
+        painter.setClipRegion(shape_.windowRegion);
+    }
     painter.drawImage(event->rect(), frame_, event->rect());
 }
 

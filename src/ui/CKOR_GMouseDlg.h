@@ -45,6 +45,10 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     PictureCache& pictures() { return pictures_; }
     const QIcon& icon() const { return icon_; }
 
+    // Makes the pixels outside the window's shape transparent, for platforms where the shape
+    // only limits input (Wayland). Call before the window is first shown.
+    void useTransparentShape();
+
     // The warning before a button's only left click is reassigned (until the skinned warning
     // dialog lands: a message box with the warning layout's texts). True for OK.
     bool showWarning(ScreenPoint at);
@@ -92,6 +96,7 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     std::function<void()> onDestroyed_;
     int framesPainted_ = 0;
     bool destroyed_ = false;
+    bool transparentShape_ = false;
     // Moving the window ourselves where the system cannot (no window manager): the pointer's
     // offset from the window's corner while the button is held.
     QPoint pressGlobal_;

@@ -357,5 +357,40 @@ TEST_F(ProgramWindow, SecondCopyShowsTheFirstAndEnds) {
     EXPECT_TRUE(elsewhere.claim());
 }
 
+// The window's shape: the mask cuts it (X11), and where the mask only limits input (Wayland)
+// the pixels outside are transparent.
+TEST(ProgramShape, MaskCutsTheWindowAndTransparentShapeClearsOutside) {
+    ShippedFolder folder(Pictures::Flat);
+    QImage mask(800, 600, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20 - y; ++x) mask.setPixel(x, y, qRgb(255, 255, 255));
+    }
+    ASSERT_TRUE(mask.save(QString::fromStdString((folder / "skins" / "main_mask.jpg").string()),
+                          "PNG"));  // lossless, whatever the name says
+    VirtualClock clock(VirtualClock::Mode::Manual);
+    EmulatedHidBus bus(clock);
+    MemoryDesktopSettings desktop;
+    QuietLauncher launcher;
+    RecordingPrompts prompts;
+    RecordingTray tray;
+    Program program(folder.path(), ProgramPorts{bus, desktop, launcher, clock, &prompts, &tray});
+    program.window().useTransparentShape();
+    {
+        Ticker ticker(clock);
+        ASSERT_TRUE(program.start());
+    }
+    const QRegion shape = program.window().mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(10, 5)));
+    EXPECT_TRUE(shape.contains(QPoint(10, 15)));
+    EXPECT_TRUE(shape.contains(QPoint(799, 599)));
+    const QImage shown = program.window().grab().toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(10, 5)), 0);
+    EXPECT_EQ(qAlpha(shown.pixel(10, 15)), 255);
+    EXPECT_EQ(qAlpha(shown.pixel(400, 300)), 255);
+}
+
 }  // namespace
 }  // namespace kor

@@ -6,11 +6,25 @@
 #include <QImage>
 #include <QRect>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "support/TempFolder.h"
+#include "ui/CAboutDlg.h"
 #include "ui/FramePainter.h"
 #include "ui/InterfaceFonts.h"
 #include "ui/PictureCache.h"
 #include "ui/QtPrompts.h"
+#include "ui/QtTray.h"
+
+// Stands for the widget of Qt's X11 tray icon, which the tray adapter recognises by its class.
+class QSystemTrayIconSys : public QWidget {
+    Q_OBJECT
+};
 
 namespace kor {
 namespace {
@@ -95,5 +109,67 @@ TEST(QtPrompts, FiltersBecomeQtNameFilters) {
     EXPECT_TRUE(qtNameFilters("").isEmpty());
 }
 
+TEST(CAboutDlg, ShowsTheProgramAndItsVersion) {
+    CAboutDlg about(nullptr, QIcon());
+    EXPECT_EQ(about.windowTitle(), "About KOR_GMouse");
+    QStringList texts;
+    for (const QLabel* label : about.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("KOR_GMouse Version 1.0")) << texts.join('|').toStdString();
+}
+
+struct RecordingListener : TrayListener {
+    void trayClicked(TrayClick click) override { clicks.push_back(click); }
+    void trayCommand(int id) override { commands.push_back(id); }
+    std::vector<TrayClick> clicks;
+    std::vector<int> commands;
+};
+
+TEST(QtTray, MenuItemsCarryTheirTextsAndCommands) {
+    QtTray tray{QIcon()};
+    RecordingListener listener;
+    tray.setListener(&listener);
+    tray.setMenu(trayMenuOf(0));
+    ASSERT_NE(tray.menu(), nullptr);
+    EXPECT_EQ(tray.menu()->title().toStdString(), "托盘菜单");
+    const auto actions = tray.menu()->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0]->text().toStdString(), "显示窗口   ");  // three blanks kept
+    EXPECT_EQ(actions[1]->text().toStdString(), "关闭驱动");
+    actions[1]->trigger();
+    EXPECT_EQ(listener.commands, std::vector<int>{32838});
+    tray.setListener(nullptr);
+}
+
+// On the X11 tray the menu waits for the right button's release.
+TEST(QtTray, RightButtonOfTheX11IconCountsAtItsRelease) {
+    QtTray tray{QIcon()};
+    RecordingListener listener;
+    tray.setListener(&listener);
+    ::QSystemTrayIconSys icon;
+    QWidget other;
+    const auto send = [](QWidget& w, QEvent::Type type, Qt::MouseButton button) {
+        QMouseEvent e(type, QPointF(1, 1), QPointF(1, 1), button,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &e);
+    };
+    send(icon, QEvent::MouseButtonPress, Qt::RightButton);
+    EXPECT_TRUE(listener.clicks.empty());
+    send(icon, QEvent::MouseButtonRelease, Qt::RightButton);
+    EXPECT_EQ(listener.clicks, std::vector<TrayClick>{TrayClick::RightRelease});
+    send(icon, QEvent::MouseButtonRelease, Qt::LeftButton);
+    send(other, QEvent::MouseButtonRelease, Qt::RightButton);  // not the icon
+    EXPECT_EQ(listener.clicks.size(), 1u);
+    tray.setListener(nullptr);
+}
+
+TEST(InterfaceFonts, ChildControlsAreWhiteOnBlack) {
+    const QPalette palette = childControlPalette();
+    EXPECT_EQ(palette.color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(palette.color(QPalette::Text), QColor(Qt::white));
+}
+
 }  // namespace
 }  // namespace kor
+
+#include "window_parts_test.moc"

@@ -52,6 +52,7 @@ bool MainWindowLogic::startUp() {
     state_.ports.clock.sleepFor(FIRST_APPLY_PAUSE);
     report(state_.apply());
     tray_.add(WINDOW_TITLE);
+    started_ = true;
     return true;
 }
 
@@ -139,7 +140,7 @@ void MainWindowLogic::hideToTray() {
 }
 
 void MainWindowLogic::showWindow() {
-    if (ended_) return;
+    if (!started_ || ended_) return;
     host_.showRestored();
     windowVisible(true);
 }

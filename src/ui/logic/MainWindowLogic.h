@@ -51,7 +51,8 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
 
     // The window's close request (Alt+F4, the system's close): hide to the tray.
     void closeRequested() { hideToTray(); }
-    // Show and restore the window (tray, a second copy of the program).
+    // Show and restore the window (tray, a second copy of the program); only once start-up has
+    // finished.
     void showWindow();
     // The window became visible or went out of sight (hidden or minimised).
     void windowVisible(bool visible);
@@ -106,6 +107,7 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     LedPreviewWorker ledWorker_;
     MacroPageState macroPage_;
     bool windowVisible_ = true;
+    bool started_ = false;
     bool ended_ = false;
 };
 

@@ -3,6 +3,7 @@
 // files and the LED preview's life.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -193,9 +194,10 @@ TEST(WindowStartUp, MissingLayoutFileEndsBeforeLookingForTheMouse) {
     EXPECT_TRUE(rig.host.destroyed);
     EXPECT_EQ(rig.host.skinsPrepared, 0);
     EXPECT_EQ(rig.tray.adds, 0);
-    // The leaving report is all the mouse heard: nothing was applied.
-    const auto reports = rig.reports();
-    EXPECT_TRUE(reports.empty());
+    // Nothing was sent to the mouse, and a second copy's request shows nothing.
+    EXPECT_TRUE(rig.reports().empty());
+    rig.logic.showWindow();
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "show"), 0);
 }
 
 // A save that fails says so once, naming the file; the settings stay as they were.

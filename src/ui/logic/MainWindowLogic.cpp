@@ -39,10 +39,14 @@ bool MainWindowLogic::startUp() {
     state_.startWorkers();
     state_.config.readStartupKeys();
     host_.setTitle(WINDOW_TITLE);
+    // The three pages' layouts and the warning dialog's; a missing file ends the program here.
     loadLayouts();
     if (ended_) return false;
+    // The macro page's control objects belong here, before the fonts and the shape.
     host_.prepareSkin(layouts_);
     state_.loadMacros();
+    // The macro editor's selected line follows from the macros here; its context menu is
+    // loaded beside the tray menu.
     tray_.setMenu(trayMenuOf(state_.model.language));
     if (!state_.findMouse()) {
         prompts_.showMessage(plugInMessage(state_.model.language));

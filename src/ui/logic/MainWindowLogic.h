@@ -71,6 +71,8 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     // What the next frame shows.
     FrameInputs frameInputs() const;
     const SkinLayouts& layouts() const { return layouts_; }
+    // The program's state, for the popups that edit the settings and list the user macros.
+    DriverState& state() { return state_; }
     const ControllerState& controller() const { return controller_.state(); }
     bool ledPreviewRunning() const { return ledWorker_.running(); }
     MacroPageState& macroPage() { return macroPage_; }

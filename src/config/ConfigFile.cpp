@@ -179,20 +179,23 @@ void ConfigFile::readStartupKeys() {
     loadProfile(configPath_, model_.currentProfile, false);
 }
 
-void ConfigFile::resetToDefaults(ResetSteps& steps) {
+SaveOutcome ConfigFile::resetToDefaults(ResetSteps& steps) {
+    SaveOutcome outcome;
     putResetDefaults(model_.settings);
-    saveProfile(configPath_, 1);
+    outcome.note(saveProfile(configPath_, 1), configPath_);
     for (int n = 5; n >= 2; --n) {
         loadProfile(configPath_, n, true);
-        saveProfile(configPath_, n);
+        outcome.note(saveProfile(configPath_, n), configPath_);
     }
     loadProfile(configPath_, model_.currentProfile, false);
 
     const int language = model_.language;
     steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(exeFolder_), language));
     steps.refreshMacroPage();
-    steps.saveUserMacros(userMacroFileOf(exeFolder_, language));
-    steps.apply();
+    const auto macroFile = userMacroFileOf(exeFolder_, language);
+    outcome.note(steps.saveUserMacros(macroFile), macroFile);
+    outcome.note(steps.apply());
+    return outcome;
 }
 
 bool ConfigFile::exportSettings(const std::filesystem::path& chosenPath) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,24 @@ int readCurConfig(IniFiles& ini, const std::filesystem::path& configPath);
 int startupProfile(IniFiles& ini, const std::filesystem::path& configPath);
 int readLanguage(IniFiles& ini, const std::filesystem::path& configPath);
 
+// The first file a sequence of saves could not write, if any: operations that save several
+// times (apply, reset) report it once, so the window can name it in one message.
+class SaveOutcome {
+  public:
+    // Notes one save of `file`; the first failure is kept.
+    void note(bool saved, const std::filesystem::path& file) {
+        if (!saved && !failedFile_) failedFile_ = file;
+    }
+    void note(const SaveOutcome& other) {
+        if (other.failedFile_ && !failedFile_) failedFile_ = other.failedFile_;
+    }
+    bool ok() const { return !failedFile_.has_value(); }
+    const std::optional<std::filesystem::path>& failedFile() const { return failedFile_; }
+
+  private:
+    std::optional<std::filesystem::path> failedFile_;
+};
+
 // The steps of a reset that belong to the macros and to applying; the program implements them.
 class ResetSteps {
   public:
@@ -67,9 +86,10 @@ class ResetSteps {
     virtual void loadDefaultUserMacros(const std::filesystem::path& file) = 0;
     // Refreshes the macro list and repaints when the macro page is showing.
     virtual void refreshMacroPage() = 0;
-    virtual void saveUserMacros(const std::filesystem::path& file) = 0;
+    // False when the file could not be written.
+    virtual bool saveUserMacros(const std::filesystem::path& file) = 0;
     // ApplySettings: writes CurConfig and profiles 6 and current, and sends everything.
-    virtual void apply() = 0;
+    virtual SaveOutcome apply() = 0;
 };
 
 // The profile operations on config.ini and on exported settings files. One instance lives as
@@ -107,8 +127,9 @@ class ConfigFile {
 
     // The reset sequence: defaults into profile 1, factory contents into 5, 4, 3, 2 (the
     // defaults where a factory section is missing), the current profile reloaded, default
-    // macros loaded and saved, then applied.
-    void resetToDefaults(ResetSteps& steps);
+    // macros loaded and saved, then applied. Every step runs even when a save fails; the first
+    // file not written is reported.
+    SaveOutcome resetToDefaults(ResetSteps& steps);
 
     // The exchange file chosen by the user: the current settings as profile 7, and back.
     bool exportSettings(const std::filesystem::path& chosenPath);

@@ -23,20 +23,27 @@ class CoreResetSteps final : public ResetSteps {
             keepUserMacros_ = true;
             return;
         }
+        before_ = state_.userMacros.contents();
         loadUserMacros(file, state_.userMacros, state_.ini, state_.ports.messages);
     }
     void refreshMacroPage() override {
         if (refresh_) refresh_();
     }
-    void saveUserMacros(const std::filesystem::path& file) override {
-        if (!keepUserMacros_) kor::saveUserMacros(file, state_.userMacros, state_.ini);
+    bool saveUserMacros(const std::filesystem::path& file) override {
+        if (keepUserMacros_) return true;
+        if (kor::saveUserMacros(file, state_.userMacros, state_.ini)) return true;
+        // The file still holds the user's macros: the table shows them again.
+        state_.userMacros.edit([&](UserMacros& m) { m = before_; });
+        refreshMacroPage();
+        return false;
     }
-    void apply() override { state_.apply(); }
+    SaveOutcome apply() override { return state_.apply(); }
 
   private:
     DriverState& state_;
     const std::function<void()>& refresh_;
     bool keepUserMacros_ = false;
+    UserMacros before_{};
 };
 
 }  // namespace
@@ -105,20 +112,24 @@ void DriverState::loadUserMacrosOfLanguage() {
 
 void DriverState::loadConfiguration() {
     config.readStartupKeys();
+    loadMacros();
+}
+
+void DriverState::loadMacros() {
     loadUserMacrosOfLanguage();
     loadBuiltInMacros(builtInMacroFileOf(exeFolder_), builtInMacros, ini, ports.messages);
 }
 
-bool DriverState::apply() {
+SaveOutcome DriverState::apply() {
     ApplyTargets targets{config, channel, ports.desktop, [this] {
                              if (repaint) repaint();
                          }};
     return ApplySettings(model, targets);
 }
 
-void DriverState::resetToDefaults(const std::function<void()>& refreshMacroPage) {
+SaveOutcome DriverState::resetToDefaults(const std::function<void()>& refreshMacroPage) {
     CoreResetSteps steps(*this, refreshMacroPage);
-    config.resetToDefaults(steps);
+    return config.resetToDefaults(steps);
 }
 
 void DriverState::exitDriver() {

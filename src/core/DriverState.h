@@ -48,20 +48,23 @@ class DriverState {
     // Start-up before the window exists: clears the playback flags and starts the input reader
     // and the playback thread.
     void startWorkers();
-    // The start-up keys and the current profile, then the user macros of the language and the
-    // built-in macros.
+    // The start-up keys and the current profile, then the macros (loadMacros).
     void loadConfiguration();
+    // The user macros of the language, then the built-in macros.
+    void loadMacros();
     // Loads the user macros of the current language into the table (macroFilePath).
     void loadUserMacrosOfLanguage();
     // Discovery; the result is mouseConnected.
     bool findMouse() { return link.FindMouse(); }
-    // ApplySettings; true when its saves reached config.ini.
-    bool apply();
+    // ApplySettings; the outcome names the first file it could not save.
+    SaveOutcome apply();
     // Reset to defaults (the settings page's reset): profile 1 gets the reset defaults,
     // profiles 2 ... 5 their factory contents, the current profile is reloaded, the default
     // macros of the language replace the user macros and are saved, then everything is
-    // applied. refreshMacroPage runs once the new macros are in the table; may be empty.
-    void resetToDefaults(const std::function<void()>& refreshMacroPage = {});
+    // applied. refreshMacroPage runs once the new macros are in the table; may be empty. The
+    // outcome names the first file not saved; a macro file that could not be saved gets the
+    // user's macros back into the table, as the file still holds them.
+    SaveOutcome resetToDefaults(const std::function<void()>& refreshMacroPage = {});
     // The device side of the orderly end: stops playback (releasing everything held), stops
     // the reader, tells the mouse the program is leaving and puts the pointer speed back to 10.
     void exitDriver();

@@ -13,15 +13,16 @@ std::uint8_t dpiEnableBits(const MouseSettings& s) {
     return bits;
 }
 
-bool ApplySettings(SettingsModel& model, ApplyTargets& targets) {
+SaveOutcome ApplySettings(SettingsModel& model, ApplyTargets& targets) {
     // The playback thread may write DPI_LEVEL (and USB_SPEED) at any moment: one copy serves
     // the whole apply, so the four 0x09 reports and the applied profile agree.
     const MouseSettings s = model.settings;
     ConfigFile& config = targets.config;
     FeatureChannel& channel = targets.channel;
 
-    bool saved = config.saveCurConfig();
-    saved = config.saveProfile(config.configPath(), APPLIED_PROFILE, s) && saved;
+    SaveOutcome outcome;
+    outcome.note(config.saveCurConfig(), config.configPath());
+    outcome.note(config.saveProfile(config.configPath(), APPLIED_PROFILE, s), config.configPath());
 
     for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
         model.dpiTracking[i] = 0;
@@ -58,8 +59,9 @@ bool ApplySettings(SettingsModel& model, ApplyTargets& targets) {
 
     // The current profile gets the model as it is now: a DPI level the playback thread saved
     // meanwhile stays in the file.
-    saved = config.saveProfile(config.configPath(), model.currentProfile) && saved;
-    return saved;
+    outcome.note(config.saveProfile(config.configPath(), model.currentProfile),
+                 config.configPath());
+    return outcome;
 }
 
 }  // namespace kor

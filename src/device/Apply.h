@@ -22,8 +22,8 @@ struct ApplyTargets {
 // flags and applied copies, sets pointer speed and wheel lines where available, and saves the
 // current profile. Everything sent and the applied profile come from one copy of the settings
 // taken at the start, so a DPI level the playback thread changes meanwhile cannot make them
-// disagree. True when all three saves reached the file (the program itself does not look).
-bool ApplySettings(SettingsModel& model, ApplyTargets& targets);
+// disagree. A failed save stops nothing; the first file not written is reported.
+SaveOutcome ApplySettings(SettingsModel& model, ApplyTargets& targets);
 
 // The enable bits of command 0x09: bit n set when DPI level n is enabled.
 std::uint8_t dpiEnableBits(const MouseSettings& s);

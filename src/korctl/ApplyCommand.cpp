@@ -96,7 +96,7 @@ int applyCommand(Context& ctx) {
     }
     state.channel.setObserver(
         [&ctx](std::span<const std::uint8_t> report) { ctx.out << hexLine(report) << '\n'; });
-    const bool saved = state.apply();
+    const SaveOutcome saved = state.apply();
     state.channel.setObserver({});
 
     ctx.out << "desktop (left alone by korctl): pointer speed " << desktop.speed
@@ -104,8 +104,8 @@ int applyCommand(Context& ctx) {
     if (emulated) printMouse(ctx.out, emulated->q5().state());
 
     int status = EXIT_OK;
-    if (!saved) {
-        ctx.err << "korctl apply: could not save '" << configPath.string()
+    if (!saved.ok()) {
+        ctx.err << "korctl apply: could not save '" << saved.failedFile()->string()
                 << "' (read-only folder or disk full?); it does not hold what was applied\n";
         status = EXIT_FAILED;
     }

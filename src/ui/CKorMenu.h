@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/MenuModel.h"
+#include "ui/logic/MenuModel.h"
 
 class QPainter;
 class QStyle;

@@ -11,7 +11,7 @@
 
 #include "config/MouseSettings.h"
 #include "config/SkinItems.h"
-#include "ui/PopupLogic.h"
+#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
 
 namespace kor {

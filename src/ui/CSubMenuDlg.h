@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/PopupLogic.h"
+#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
 
 namespace kor {

@@ -7,7 +7,7 @@
 #include <array>
 
 #include "config/SkinLayout.h"
-#include "ui/PopupLogic.h"
+#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
 
 class QPushButton;

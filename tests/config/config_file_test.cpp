@@ -67,13 +67,15 @@ class RecordingResetSteps : public ResetSteps {
                         file.parent_path().filename().string());
     }
     void refreshMacroPage() override { calls.push_back("refreshMacroPage"); }
-    void saveUserMacros(const fs::path& file) override {
+    bool saveUserMacros(const fs::path& file) override {
         calls.push_back("saveUserMacros " + file.filename().string());
+        return true;
     }
-    void apply() override {
+    SaveOutcome apply() override {
         calls.push_back("apply");
         // What the profiles hold when apply starts.
         profile5AtApply = profileValues(readProfileSection(ini_, config_, "Config5"));
+        return {};
     }
     std::vector<std::string> calls;
     Values profile5AtApply{};

@@ -24,6 +24,7 @@
 #include "config/SettingsRules.h"
 #include "core/DriverState.h"
 #include "macro/MacroFiles.h"
+#include "platform/Utf.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
@@ -621,6 +622,50 @@ TEST_F(ThreadedDriver, ResetToDefaultsRewritesProfilesMacrosAndApplies) {
         }
         fs::remove(defaultMacroFileOf(skinsFolderOf(folder.path), 1));
         folder.writeUserMacros(userBefore);
+    }
+}
+
+// A save that cannot write its file: applying and resetting still do everything else and
+// name the first file they could not write; a macro file that could not be saved gets the
+// user's macros back into the table, as the file still holds them.
+TEST(DriverReset, SavesThatFailNameTheirFile) {
+    ProgramFolder folder;
+    folder.writeConfig([](MouseSettings&) {});
+    const std::vector<MacroRecord> user = {makeMacro({{KEY_A, EVENT_DOWN, 20}}, 0, 0, u"mine")};
+    folder.writeUserMacros(user);
+    folder.writeDefaultMacros({makeMacro({{KEY_B, EVENT_DOWN, 20}}, 0, 0, u"default")});
+    const fs::path config = configPathOf(folder.path);
+    const fs::path macros = userMacroFileOf(folder.path, 1);
+
+    struct Case {
+        const char* what;
+        fs::path blocked;  // replaced by a folder, which no save can write
+        std::optional<fs::path> applyFails;
+        std::optional<fs::path> resetFails;
+    };
+    for (const Case& c : {Case{"config.ini", config, config, config},
+                          Case{"macro file", macros, std::nullopt, macros}}) {
+        Core core(folder.path, VirtualClock::Mode::Automatic);
+        core.startUp();
+        const fs::path kept = folder.path / "kept";
+        fs::rename(c.blocked, kept);
+        fs::create_directory(c.blocked);
+        const std::size_t before = core.sent.size();
+
+        EXPECT_EQ(core.state->apply().failedFile(), c.applyFails) << c.what;
+        EXPECT_EQ(core.sent.size(), before + APPLY_REPORTS) << c.what;
+        int refreshes = 0;
+        EXPECT_EQ(core.state->resetToDefaults([&] { ++refreshes; }).failedFile(), c.resetFails)
+            << c.what;
+        EXPECT_EQ(core.sent.size(), before + 2 * APPLY_REPORTS) << c.what;
+        const std::string firstName = core.state->userMacros.read(
+            [](const UserMacros& m) { return utf16ToUtf8(m.records[0].nameText()); });
+        EXPECT_EQ(firstName, c.blocked == macros ? "mine" : "default") << c.what;
+        EXPECT_EQ(refreshes, c.blocked == macros ? 2 : 1) << c.what;
+
+        fs::remove(c.blocked);
+        fs::rename(kept, c.blocked);
+        folder.writeUserMacros(user);
     }
 }
 

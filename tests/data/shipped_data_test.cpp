@@ -270,8 +270,13 @@ class RecordingResetSteps : public ResetSteps {
         loadUserMacros(file, table_, ini_, sink_);
     }
     void refreshMacroPage() override {}
-    void saveUserMacros(const fs::path& file) override { kor::saveUserMacros(file, table_, ini_); }
-    void apply() override { ++applied; }
+    bool saveUserMacros(const fs::path& file) override {
+        return kor::saveUserMacros(file, table_, ini_);
+    }
+    SaveOutcome apply() override {
+        ++applied;
+        return {};
+    }
     int applied = 0;
 
   private:

@@ -311,7 +311,7 @@ struct ApplyDesk : Desk {
     int repaints = 0;
     bool apply() {
         ApplyTargets targets{config, channel, desktop, [this] { ++repaints; }};
-        return ApplySettings(model, targets);
+        return ApplySettings(model, targets).ok();
     }
 };
 

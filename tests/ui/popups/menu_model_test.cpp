@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/MenuModel.h"
+#include "ui/logic/MenuModel.h"
 
 namespace kor {
 namespace {

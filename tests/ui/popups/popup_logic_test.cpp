@@ -11,7 +11,7 @@
 #include "config/MouseSettings.h"
 #include "config/SkinItems.h"
 #include "demo/LogFollower.h"
-#include "ui/PopupLogic.h"
+#include "ui/logic/PopupLogic.h"
 
 namespace kor {
 namespace {

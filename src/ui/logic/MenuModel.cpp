@@ -1,4 +1,4 @@
-#include "ui/MenuModel.h"
+#include "ui/logic/MenuModel.h"
 
 #include <array>
 #include <charconv>

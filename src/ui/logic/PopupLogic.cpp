@@ -1,4 +1,4 @@
-#include "ui/PopupLogic.h"
+#include "ui/logic/PopupLogic.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,0 +1,104 @@
+#include "app/Program.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPixmap>
+
+#include "app/SingleInstance.h"
+#include "config/FileSets.h"
+#include "platform/linux/LinuxWorkerPriority.h"
+#include "platform/linux/PosixFiles.h"
+#include "ui/logic/Texts.h"
+
+namespace kor {
+
+Program::Program(std::filesystem::path exeFolder, ProgramPorts ports) : ports_(ports) {
+    const QIcon icon = programIcon(exeFolder);
+    if (!ports.prompts) qtPrompts_ = std::make_unique<QtPrompts>();
+    if (!ports.tray) qtTray_ = std::make_unique<QtTray>(icon);
+    prompts_ = ports.prompts ? ports.prompts : qtPrompts_.get();
+    tray_ = ports.tray ? ports.tray : qtTray_.get();
+
+    state_ = std::make_unique<DriverState>(
+        exeFolder, DriverPorts{ports.bus, ports.desktop, ports.launcher, ports.clock, *prompts_,
+                               ports.files, ports.workerPriority});
+    window_ = std::make_unique<CKOR_GMouseDlg>(skinsFolderOf(exeFolder), icon);
+    // Repaints may be asked for from any thread (playback, the LED preview).
+    auto repaint = [this](PaintArea area) {
+        queue_.post([this, area] { window_->invalidate(area); });
+    };
+    state_->repaint = [repaint] { repaint(PaintArea::Whole); };
+    logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint);
+    window_->setLogic(logic_.get());
+    window_->setOnDestroyed([this] {
+        ports_.bus.setListener({});
+        if (onEnded_) onEnded_();
+    });
+    if (qtPrompts_) {
+        qtPrompts_->setOwner(window_.get());
+        qtPrompts_->setWarningDialog([this](ScreenPoint at) { return window_->showWarning(at); });
+    }
+    // Device changes come on the bus's thread; they are handled on the window's.
+    ports.bus.setListener([this](HidChange change, const std::string& path) {
+        queue_.post([this, change, path] { logic_->onDeviceChange(change, path); });
+    });
+}
+
+Program::~Program() {
+    ports_.bus.setListener({});
+    queue_.close();
+    window_->setLogic(nullptr);
+    // The LED preview stops with the logic, then the core's workers with the state, before the
+    // window they ask repaints of goes.
+    logic_.reset();
+    state_.reset();
+    window_.reset();
+}
+
+bool Program::start() {
+    if (!logic_->startUp()) return false;
+    window_->showRestored();
+    return true;
+}
+
+QIcon programIcon(const std::filesystem::path& exeFolder) {
+    QIcon icon(QString::fromStdString((exeFolder / "kor_gmouse.png").string()));
+    if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    // Without the drawn icon the tray still needs one.
+    QPixmap plain(32, 32);
+    plain.fill(QColor(0, 120, 153));
+    return QIcon(plain);
+}
+
+std::filesystem::path exeFolderOf(const char* argv0) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path();
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+int runProgram(int argc, char** argv, ProgramParts parts) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(PROGRAM_NAME.data()));
+    // The window hides to the tray; only the orderly end stops the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::defaultFolder());
+    if (!instance.claim()) {
+        instance.askFirstToShow();
+        return 0;
+    }
+    SystemClock clock;
+    const std::filesystem::path folder = parts.folder.empty() ? exeFolderOf(argv[0]) : parts.folder;
+    PosixFiles files;
+    LinuxWorkerPriority priority;
+    Program program(folder, {parts.bus, parts.desktop, parts.launcher, clock, files, nullptr,
+                             nullptr, &priority});
+    QObject::connect(&instance, &SingleInstance::showRequested, [&] { program.showWindow(); });
+    program.setOnEnded([] { QCoreApplication::quit(); });
+    if (!program.start()) return 0;
+    if (parts.started) parts.started(program);
+    return app.exec();
+}
+
+}  // namespace kor

@@ -1,0 +1,249 @@
+#include "ui/CKOR_GMouseDlg.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+
+#include "config/SkinPictures.h"
+#include "ui/CAboutDlg.h"
+#include "ui/FramePainter.h"
+#include "ui/logic/Texts.h"
+
+namespace kor {
+
+namespace {
+
+// The window's size when its mask picture is missing: the page picture's, or this.
+constexpr QSize DEFAULT_SIZE{800, 600};
+
+WindowPoint pointOf(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CKOR_GMouseDlg::CKOR_GMouseDlg(std::filesystem::path skinsFolder, QIcon icon)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      pictures_(std::move(skinsFolder)),
+      icon_(std::move(icon)) {
+    // Every pixel is painted from the skin: nothing is cleared before a paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setWindowIcon(icon_);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CKOR_GMouseDlg::~CKOR_GMouseDlg() = default;
+
+void CKOR_GMouseDlg::setTitle(std::string_view title) {
+    setWindowTitle(qs(title));
+}
+
+void CKOR_GMouseDlg::prepareSkin(const SkinLayouts& layouts) {
+    fonts_ = makeInterfaceFonts();
+    const QImage& mask = pictures_.picture(picture::MAIN_MASK);
+    const QImage& page = pictures_.picture(picture::MAIN_NORMAL);
+    shape_ = buildWindowShape(mask, layouts, page.isNull() ? DEFAULT_SIZE : page.size());
+    frame_ = QImage(shape_.size, QImage::Format_RGB32);
+    frame_.fill(Qt::black);
+    setFixedSize(shape_.size);
+    setMask(shape_.windowRegion);
+    // On Wayland the mask shapes only the input; the look comes from transparent pixels.
+    if (QGuiApplication::platformName().startsWith("wayland")) useTransparentShape();
+}
+
+void CKOR_GMouseDlg::useTransparentShape() {
+    transparentShape_ = true;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CKOR_GMouseDlg::skinChanged() {
+    pictures_.clear();
+}
+
+const QImage& CKOR_GMouseDlg::composeFrame() {
+    if (logic_ && !frame_.isNull()) {
+        const FrameInputs inputs = logic_->frameInputs();
+        paintFrame(frame_, planFrame(inputs), pictures_, fonts_.of(inputs.language));
+    }
+    return frame_;
+}
+
+void CKOR_GMouseDlg::paintEvent(QPaintEvent* event) {
+    composeFrame();
+    ++framesPainted_;
+    pending_ -= event->region();
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (transparentShape_) {
+        painter.fillRect(event->rect(), Qt::transparent);
+        painter.setClipRegion(shape_.windowRegion);
+    }
+    painter.drawImage(event->rect(), frame_, event->rect());
+}
+
+void CKOR_GMouseDlg::invalidate(PaintArea area) {
+    QRegion region(rect());
+    if (area == PaintArea::MacroPage) region = shape_.advancedPaintRegion;
+    if (area == PaintArea::LedPreview && logic_) {
+        const SkinItem& preview = logic_->layouts().colourItems[colouritem::LED_PREVIEW];
+        region = QRegion(preview.x, preview.y, preview.width, preview.height);
+    }
+    pending_ += region;
+    update(region);
+}
+
+void CKOR_GMouseDlg::paintNow() {
+    if (pending_.isEmpty()) return;
+    const QRegion region = pending_;
+    pending_ = QRegion();
+    repaint(region);
+}
+
+void CKOR_GMouseDlg::startWindowMove() {
+    QWindow* window = windowHandle();
+    if (window && window->startSystemMove()) return;
+    dragOffset_ = pressGlobal_ - pos();
+}
+
+void CKOR_GMouseDlg::minimise() {
+    showMinimized();
+}
+
+void CKOR_GMouseDlg::hideWindow() {
+    hide();
+}
+
+void CKOR_GMouseDlg::showRestored() {
+    show();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+ScreenPoint CKOR_GMouseDlg::toScreen(WindowPoint p) const {
+    const QPoint global = mapToGlobal(QPoint(p.x, p.y));
+    return {global.x(), global.y()};
+}
+
+// The macro page's four child controls are made and destroyed here by the macro editor, with
+// childControlPalette() and the label font; until it lands the page has none.
+void CKOR_GMouseDlg::createMacroControls(const SkinLayouts&) {}
+void CKOR_GMouseDlg::destroyMacroControls() {}
+void CKOR_GMouseDlg::rebuildMacroList() {}
+
+// The function popup (CMenuDlg) opens and closes here once it lands.
+void CKOR_GMouseDlg::showFunctionPopup(int, ScreenPoint) {}
+void CKOR_GMouseDlg::closeFunctionPopup() {}
+
+bool CKOR_GMouseDlg::showWarning(ScreenPoint at) {
+    if (!logic_) return true;
+    const auto& items = logic_->layouts().warningItems;
+    QMessageBox box(QMessageBox::NoIcon, qs(PROGRAM_NAME),
+                    QString::fromStdString(items[warningitem::MESSAGE].label),
+                    QMessageBox::NoButton, this);
+    QPushButton* confirm = box.addButton(QString::fromStdString(items[warningitem::CONFIRM].label),
+                                         QMessageBox::AcceptRole);
+    box.addButton(QString::fromStdString(items[warningitem::REFUSE].label),
+                  QMessageBox::RejectRole);
+    box.move(at.x, at.y);
+    box.exec();
+    return box.clickedButton() == confirm;
+}
+
+void CKOR_GMouseDlg::destroyWindow() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    hide();
+    if (onDestroyed_) onDestroyed_();
+}
+
+void CKOR_GMouseDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (dragOffset_) {
+        move(event->globalPosition().toPoint() - *dragOffset_);
+        return;
+    }
+    if (logic_) logic_->mouseMove(pointOf(event));
+}
+
+void CKOR_GMouseDlg::mousePressEvent(QMouseEvent* event) {
+    if (!logic_) return;
+    if (event->button() == Qt::LeftButton) {
+        pressGlobal_ = event->globalPosition().toPoint();
+        logic_->press(pointOf(event));
+    } else if (event->button() == Qt::RightButton) {
+        // Empty window area stands for the caption: its right button opens the system menu.
+        logic_->mouseMove(pointOf(event));
+        const ControllerState& c = logic_->controller();
+        if (c.mainHover == NO_ITEM && c.pageHover() == NO_ITEM) {
+            showSystemMenu(event->globalPosition().toPoint());
+        }
+    }
+}
+
+void CKOR_GMouseDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    dragOffset_.reset();
+    if (logic_) logic_->release(pointOf(event));
+}
+
+void CKOR_GMouseDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::AltModifier) {
+        showSystemMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CKOR_GMouseDlg::showSystemMenu(const QPoint& at) {
+    QMenu menu(this);
+    menu.addAction(tr("Minimize"), this, [this] { minimise(); });
+    menu.addAction(tr("Close"), this, [this] { close(); });
+    menu.addSeparator();
+    menu.addAction(qs(ABOUT_MENU_ITEM), this, [this] {
+        CAboutDlg about(this, icon_);
+        about.exec();
+    });
+    menu.exec(at);
+}
+
+void CKOR_GMouseDlg::closeEvent(QCloseEvent* event) {
+    // Closing hides the window to the tray; only the orderly end takes it away.
+    event->ignore();
+    if (logic_ && !destroyed_) logic_->closeRequested();
+}
+
+void CKOR_GMouseDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) reportVisibility();
+    QWidget::changeEvent(event);
+}
+
+void CKOR_GMouseDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    reportVisibility();
+}
+
+void CKOR_GMouseDlg::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    reportVisibility();
+}
+
+void CKOR_GMouseDlg::reportVisibility() {
+    if (logic_ && !destroyed_) logic_->windowVisible(isVisible() && !isMinimized());
+}
+
+}  // namespace kor

@@ -1,0 +1,326 @@
+#include "ui/logic/MainWindowLogic.h"
+
+#include <chrono>
+
+#include "config/FileSets.h"
+#include "config/SettingsRules.h"
+#include "platform/Utf.h"
+#include "ui/logic/Texts.h"
+
+namespace kor {
+
+namespace {
+
+// The pause between finding the mouse and the first apply.
+constexpr std::chrono::milliseconds FIRST_APPLY_PAUSE{5};
+
+}  // namespace
+
+MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tray, WindowHost& host,
+                                 std::function<void(PaintArea)> repaint)
+    : state_(state),
+      prompts_(prompts),
+      tray_(tray),
+      host_(host),
+      repaint_(std::move(repaint)),
+      skinReader_(state.ini, prompts, *this),
+      controller_(state.model.settings, layouts_),
+      ledPreview_(state.model),
+      // Only the preview changes with its looks.
+      ledWorker_(ledPreview_, state.ports.clock, [this] { repaint_(PaintArea::LedPreview); }) {
+    tray_.setListener(this);
+}
+
+MainWindowLogic::~MainWindowLogic() {
+    tray_.setListener(nullptr);
+}
+
+bool MainWindowLogic::startUp() {
+    state_.startWorkers();
+    state_.config.readStartupKeys();
+    host_.setTitle(WINDOW_TITLE);
+    // The three pages' layouts and the warning dialog's; a missing file ends the program here.
+    loadLayouts();
+    if (ended_) return false;
+    // The macro page's control objects belong here, before the fonts and the shape.
+    host_.prepareSkin(layouts_);
+    state_.loadMacros();
+    // The macro editor's selected line follows from the macros here; its context menu is
+    // loaded beside the tray menu.
+    tray_.setMenu(trayMenuOf(state_.model.language));
+    if (!state_.findMouse()) {
+        prompts_.showMessage(plugInMessage(state_.model.language));
+        exitDriver();
+        return false;
+    }
+    state_.ports.clock.sleepFor(FIRST_APPLY_PAUSE);
+    report(state_.apply());
+    tray_.add(WINDOW_TITLE);
+    started_ = true;
+    return true;
+}
+
+void MainWindowLogic::loadLayouts() {
+    LoadSkinLayouts(skinReader_, state_.skinsFolder(), state_.model.language, layouts_);
+}
+
+void MainWindowLogic::mouseMove(WindowPoint p) {
+    if (!ended_) run(controller_.mouseMove(p));
+}
+
+void MainWindowLogic::press(WindowPoint p) {
+    if (!ended_) run(controller_.press(p));
+}
+
+void MainWindowLogic::release(WindowPoint p) {
+    if (!ended_) run(controller_.release(p));
+}
+
+void MainWindowLogic::run(const Steps& steps) {
+    for (const Step& step : steps) {
+        // A step may end the program (a missing layout file on a language switch).
+        if (ended_) return;
+        runStep(step);
+    }
+}
+
+void MainWindowLogic::runStep(const Step& step) {
+    ConfigFile& config = state_.config;
+    switch (step.kind) {
+        case StepKind::Invalidate:
+            return host_.invalidate(step.area);
+        case StepKind::PaintNow:
+            return host_.paintNow();
+        case StepKind::StartWindowMove:
+            return host_.startWindowMove();
+        case StepKind::CloseFunctionPopup:
+            return host_.closeFunctionPopup();
+        case StepKind::OpenFunctionPopup:
+            return openFunctionPopup(step.value);
+        case StepKind::SaveProfile:
+            return report(config.saveProfile(config.configPath(), state_.model.currentProfile),
+                          config.configPath());
+        case StepKind::ImportSettings:
+            return importSettings();
+        case StepKind::ExportSettings:
+            return exportSettings();
+        case StepKind::Apply:
+            return report(state_.apply());
+        case StepKind::LeaveToApplied:
+            return leaveToApplied();
+        case StepKind::SelectProfile:
+            return selectProfile(step.value);
+        case StepKind::Minimise:
+            return host_.minimise();
+        case StepKind::CloseToTray:
+            return hideToTray();
+        case StepKind::ResetToDefaults:
+            return report(state_.resetToDefaults([this] { refreshMacroPage(); }));
+        case StepKind::SwitchLanguage:
+            return switchLanguage(step.value);
+        case StepKind::OpenWebSite:
+            return state_.ports.launcher.openUrl(fileUrlOf(userGuidePath()));
+        case StepKind::CreateMacroControls:
+            return host_.createMacroControls(layouts_);
+        case StepKind::DestroyMacroControls:
+            return host_.destroyMacroControls();
+        case StepKind::RebuildMacroList:
+            return host_.rebuildMacroList();
+        case StepKind::StartLedPreview:
+            if (windowVisible_) ledWorker_.start();
+            return;
+        case StepKind::StopLedPreview:
+            return ledWorker_.stop();
+        case StepKind::MacroPageItem:
+            return macroPageItem(step.value);
+    }
+}
+
+void MainWindowLogic::hideToTray() {
+    host_.minimise();
+    host_.hideWindow();
+    windowVisible(false);
+    tray_.add(WINDOW_TITLE);
+}
+
+void MainWindowLogic::showWindow() {
+    if (!started_ || ended_) return;
+    host_.showRestored();
+    windowVisible(true);
+}
+
+void MainWindowLogic::windowVisible(bool visible) {
+    windowVisible_ = visible;
+    if (!visible) {
+        ledWorker_.stop();
+    } else if (controller_.state().page == Page::Colour && !ended_) {
+        ledWorker_.start();
+    }
+}
+
+void MainWindowLogic::leaveToApplied() {
+    ConfigFile& config = state_.config;
+    // The applied settings come back, with the DPI level the mouse has reached by itself.
+    report(config.saveDpiLevel(config.configPath(), APPLIED_PROFILE), config.configPath());
+    config.loadProfile(config.configPath(), APPLIED_PROFILE, false);
+    hideToTray();
+}
+
+void MainWindowLogic::selectProfile(int profile) {
+    state_.model.currentProfile = profile;
+    state_.config.loadProfile(state_.config.configPath(), profile, false);
+}
+
+void MainWindowLogic::importSettings() {
+    FileRequest request;
+    request.kind = FileRequest::Kind::Open;
+    request.filter = SETTINGS_FILE_FILTER;
+    request.folder = state_.exeFolder();
+    const auto chosen = prompts_.chooseFile(request);
+    if (chosen) state_.config.importSettings(*chosen);
+}
+
+void MainWindowLogic::exportSettings() {
+    FileRequest request;
+    request.kind = FileRequest::Kind::Save;
+    request.filter = SETTINGS_FILE_FILTER;
+    request.folder = state_.exeFolder();
+    request.defaultExtension = "ini";
+    request.promptOverwrite = true;
+    const auto chosen = prompts_.chooseFile(request);
+    if (!chosen) return;
+    report(state_.config.exportSettings(*chosen), *chosen);
+    host_.invalidate(PaintArea::Whole);
+}
+
+void MainWindowLogic::switchLanguage(int language) {
+    state_.model.language = language;
+    // A failed write is not reported: the next start simply uses the old language.
+    state_.ini.set(state_.config.configPath(), INIT_SECTION, VER_SEL_KEY, std::to_string(language));
+    loadLayouts();
+    if (ended_) return;
+    // The old language's macros are not saved first; the editor saves as it goes.
+    state_.loadUserMacrosOfLanguage();
+    refreshMacroPage();
+    tray_.setMenu(trayMenuOf(language));
+    host_.setTitle(WINDOW_TITLE);
+    host_.skinChanged();
+}
+
+void MainWindowLogic::refreshMacroPage() {
+    if (controller_.state().page != Page::Macro) return;
+    host_.rebuildMacroList();
+    host_.invalidate(PaintArea::Whole);
+}
+
+void MainWindowLogic::openFunctionPopup(int item) {
+    const SkinItem& row = layouts_.mainItems[static_cast<std::size_t>(item)];
+    const ScreenPoint at = host_.toScreen({row.x, row.y + row.height});
+    // Reassigning the only left click is confirmed first.
+    const int button = item - mainitem::BUTTON_ROW_FIRST;
+    if (isOnlyLeftClick(state_.model.settings, button) && !prompts_.confirmWarning(at)) return;
+    host_.showFunctionPopup(item, at);
+}
+
+void MainWindowLogic::macroPageItem(int /*item*/) {
+    // Items 0 ... 7 of the macro page belong to the macro editor and recording.
+}
+
+void MainWindowLogic::onDeviceChange(HidChange change, const std::string& path) {
+    if (ended_) return;
+    if (state_.link.onDeviceChange(change, path) == DeviceChangeAction::ExitDriver) exitDriver();
+}
+
+void MainWindowLogic::trayClicked(TrayClick click) {
+    switch (click) {
+        case TrayClick::LeftDoubleClick:
+            return showWindow();
+        case TrayClick::RightRelease:
+            return tray_.popUpMenu();
+        case TrayClick::Other:
+            return;
+    }
+}
+
+void MainWindowLogic::trayCommand(int commandId) {
+    const auto command = trayCommandOf(commandId);
+    if (!command) return;
+    switch (*command) {
+        case TrayCommand::ShowWindow:
+            return showWindow();
+        case TrayCommand::ExitDriver:
+            return exitDriver();
+    }
+}
+
+void MainWindowLogic::exitDriver() {
+    if (ended_) return;
+    ended_ = true;
+    tray_.remove();
+    ledWorker_.stop();
+    state_.exitDriver();
+    host_.destroyWindow();
+}
+
+void MainWindowLogic::report(const SaveOutcome& outcome) {
+    if (const auto& file = outcome.failedFile()) {
+        prompts_.showMessage(saveFailedMessage(state_.model.language, *file));
+    }
+}
+
+void MainWindowLogic::report(bool saved, const std::filesystem::path& file) {
+    SaveOutcome outcome;
+    outcome.note(saved, file);
+    report(outcome);
+}
+
+FrameInputs MainWindowLogic::frameInputs() const {
+    const SettingsModel& model = state_.model;
+    FrameInputs in;
+    in.controller = controller_.state();
+    in.layouts = &layouts_;
+    in.settings = model.settings;
+    in.currentProfile = model.currentProfile;
+    in.language = model.language;
+    for (std::size_t j = 0; j < in.appliedDpiCodes.size(); ++j) {
+        in.appliedDpiCodes[j] = model.appliedDpiCodes[j];
+    }
+    in.preview = ledPreview_.look();
+    in.recordingActive = macroPage_.recordingActive;
+    in.downCount = macroPage_.downCount;
+    in.upCount = macroPage_.upCount;
+    state_.userMacros.read([&](const UserMacros& m) {
+        for (std::size_t i = 0; i < in.userMacroNames.size(); ++i) {
+            in.userMacroNames[i] = utf16ToUtf8(m.records[i].nameText());
+        }
+        const int selected = m.currentMacro;
+        in.selectedMacroRepeats = selected >= 0 && selected < m.count &&
+                                  m.records[static_cast<std::size_t>(selected)].repeatEnabled == 1;
+    });
+    return in;
+}
+
+std::filesystem::path MainWindowLogic::userGuidePath() const {
+    return state_.exeFolder() / USER_GUIDE_FILE;
+}
+
+std::string fileUrlOf(const std::filesystem::path& file) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char ch : std::filesystem::absolute(file).generic_string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
+        if (plain) {
+            url += ch;
+        } else {
+            url += '%';
+            url += HEX[c >> 4];
+            url += HEX[c & 0xF];
+        }
+    }
+    return url;
+}
+
+}  // namespace kor

@@ -1,0 +1,423 @@
+// The main window's logic on the virtual mouse, with a recording window, prompts and tray: the
+// start-up sequence, saves that fail, the tray, the language switch, unplugging, the settings
+// files and the LED preview's life.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/FileSets.h"
+#include "config/SettingsRules.h"
+#include "core/DriverState.h"
+#include "device/DeviceValues.h"
+#include "platform/linux/PosixFiles.h"
+#include "platform/emulated/EmulatedHidBus.h"
+#include "platform/emulated/VirtualQ5.h"
+#include "support/ShippedFolder.h"
+#include "support/UiFakes.h"
+#include "ui/logic/MainWindowLogic.h"
+#include "ui/logic/Texts.h"
+
+namespace kor {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::RecordingPrompts;
+using test::RecordingTray;
+
+constexpr std::size_t APPLY_REPORTS = 14;
+
+struct CountingLauncher : Launcher {
+    void launchCalculator() override {}
+    void launchCommandPrompt() override {}
+    void openUrl(const std::string& url) override { urls.push_back(url); }
+    std::vector<std::string> urls;
+};
+
+// The window as the logic sees it: every call recorded.
+class RecordingHost : public WindowHost {
+  public:
+    void setTitle(std::string_view t) override { title = t; }
+    void prepareSkin(const SkinLayouts&) override { ++skinsPrepared; }
+    void skinChanged() override { ++skinChanges; }
+    void invalidate(PaintArea) override { ++invalidations; }
+    void paintNow() override {}
+    void startWindowMove() override { calls.push_back("move"); }
+    void minimise() override { calls.push_back("minimise"); }
+    void hideWindow() override {
+        visible = false;
+        calls.push_back("hide");
+    }
+    void showRestored() override {
+        visible = true;
+        calls.push_back("show");
+    }
+    ScreenPoint toScreen(WindowPoint p) const override { return {p.x + 1000, p.y + 2000}; }
+    void createMacroControls(const SkinLayouts&) override { calls.push_back("controls"); }
+    void destroyMacroControls() override { calls.push_back("no controls"); }
+    void rebuildMacroList() override { calls.push_back("macro list"); }
+    void showFunctionPopup(int item, ScreenPoint at) override {
+        calls.push_back("popup " + std::to_string(item) + " at " + std::to_string(at.x) + "," +
+                        std::to_string(at.y));
+    }
+    void closeFunctionPopup() override {}
+    void destroyWindow() override {
+        destroyed = true;
+        visible = false;
+        calls.push_back("destroy");
+    }
+
+    std::string title;
+    int skinsPrepared = 0;
+    int skinChanges = 0;
+    int invalidations = 0;
+    bool visible = true;
+    bool destroyed = false;
+    std::vector<std::string> calls;
+};
+
+// Advances a manual clock while it lives, so the start-up's pause passes.
+class Ticker {
+  public:
+    explicit Ticker(VirtualClock& clock)
+        : thread_([&clock](std::stop_token stop) {
+              while (!stop.stop_requested()) {
+                  clock.advance(1ms);
+                  std::this_thread::yield();
+              }
+          }) {}
+
+  private:
+    std::jthread thread_;
+};
+
+// The program below the window, on a copy of the shipped data folder and the virtual mouse.
+struct Rig {
+    explicit Rig(EmulatedBusOptions options = {})
+        : clock(VirtualClock::Mode::Manual),
+          bus(clock, options),
+          state(folder.path(), DriverPorts{bus, desktop, launcher, clock, prompts, files}),
+          logic(state, prompts, tray, host, [this](PaintArea) { ++repaints; }) {}
+
+    bool start() {
+        Ticker ticker(clock);
+        return logic.startUp();
+    }
+    const SkinItem& mainItem(int i) const {
+        return logic.layouts().mainItems[static_cast<std::size_t>(i)];
+    }
+    static WindowPoint centre(const SkinItem& item) {
+        return {item.x + item.width / 2, item.y + item.height / 2};
+    }
+    void click(const SkinItem& item) {
+        logic.mouseMove(centre(item));
+        logic.press(centre(item));
+        logic.release(centre(item));
+    }
+    void clickMain(int i) { click(mainItem(i)); }
+    std::vector<FeatureLogEntry> reports() { return bus.q5().featureLog(); }
+    fs::path config() const { return configPathOf(folder.path()); }
+    void setLanguage(int language) {
+        ASSERT_TRUE(ini.set(config(), INIT_SECTION, VER_SEL_KEY, std::to_string(language)));
+    }
+    // No save can write a file a folder stands in for.
+    void blockConfig() {
+        fs::rename(config(), folder / "config.kept");
+        fs::create_directory(config());
+    }
+
+    test::ShippedFolder folder;
+    PosixFiles files;
+    PosixIniFiles ini;
+    VirtualClock clock;
+    EmulatedHidBus bus;
+    MemoryDesktopSettings desktop;
+    CountingLauncher launcher;
+    RecordingPrompts prompts;
+    RecordingTray tray;
+    RecordingHost host;
+    std::atomic<int> repaints{0};
+    DriverState state;
+    MainWindowLogic logic;
+};
+
+TEST(WindowStartUp, WithTheMouseAppliesAndAddsTheTrayIcon) {
+    Rig rig;
+    rig.setLanguage(1);
+    ASSERT_TRUE(rig.start());
+    EXPECT_EQ(rig.host.title, WINDOW_TITLE);
+    EXPECT_EQ(rig.host.skinsPrepared, 1);
+    EXPECT_EQ(rig.tray.adds, 1);
+    EXPECT_EQ(rig.tray.tip, WINDOW_TITLE);
+    EXPECT_EQ(rig.tray.menu, trayMenuOf(1));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    // The first apply: fourteen reports, the last the fire interval.
+    const auto reports = rig.reports();
+    ASSERT_EQ(reports.size(), APPLY_REPORTS);
+    EXPECT_EQ(reports.back().bytes[1], CMD_FIRE_TIME);
+    for (const auto& r : reports) EXPECT_TRUE(r.applied);
+    EXPECT_EQ(rig.state.model.currentProfile, 1);
+    EXPECT_FALSE(rig.state.link.mouseInterfacePath().empty());
+}
+
+TEST(WindowStartUp, WithoutTheMouseSaysSoInTheLanguageAndEnds) {
+    struct Case {
+        int language;
+        std::string message;
+    };
+    for (const Case& c : {Case{1, "Please plug-in【KALDO MONTEV Q5】USB Mouse"},
+                          Case{0, "请插入【KALDO MONTEV Q5】USB鼠标"}}) {
+        EmulatedBusOptions options;
+        options.q5Plugged = false;
+        Rig rig(options);
+        rig.setLanguage(c.language);
+        EXPECT_FALSE(rig.start());
+        EXPECT_EQ(rig.prompts.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(rig.tray.adds, 0);  // no icon left behind
+        EXPECT_FALSE(rig.tray.present);
+        EXPECT_TRUE(rig.host.destroyed);
+        EXPECT_TRUE(rig.logic.hasBegun());
+        EXPECT_EQ(rig.desktop.speed, 10);
+    }
+}
+
+TEST(WindowStartUp, MissingLayoutFileEndsBeforeLookingForTheMouse) {
+    Rig rig;
+    rig.setLanguage(1);
+    fs::remove(rig.folder / "skins" / "INI_EN" / "skin_color_en.ini");
+    EXPECT_FALSE(rig.start());
+    EXPECT_EQ(rig.prompts.messages, std::vector<std::string>{std::string(MSG_FILE_NOT_FOUND)});
+    EXPECT_TRUE(rig.host.destroyed);
+    EXPECT_EQ(rig.host.skinsPrepared, 0);
+    EXPECT_EQ(rig.tray.adds, 0);
+    // Nothing was sent to the mouse, and a second copy's request shows nothing.
+    EXPECT_TRUE(rig.reports().empty());
+    rig.logic.showWindow();
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "show"), 0);
+}
+
+// A save that fails says so once, naming the file; the settings stay as they were.
+TEST(WindowSaves, FailingSavesTellTheUserOnceNamingTheFile) {
+    struct Case {
+        const char* what;
+        int item;
+    };
+    const Case cases[] = {{"save", mainitem::SAVE},
+                          {"apply", mainitem::APPLY},
+                          {"leave", mainitem::LEAVE},
+                          {"reset", mainitem::RESET}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.setLanguage(1);
+        ASSERT_TRUE(rig.start());
+        rig.state.model.settings.FIRE_TIME = 123;
+        rig.blockConfig();
+        rig.clickMain(c.item);
+        const std::string expected = "Could not save " + rig.config().string();
+        EXPECT_EQ(rig.prompts.messages, std::vector<std::string>{expected}) << c.what;
+        if (c.item == mainitem::SAVE) {
+            EXPECT_EQ(rig.state.model.settings.FIRE_TIME, 123);
+        }
+    }
+
+    // Export to a file that cannot be written names that file, in Chinese too.
+    Rig rig;
+    rig.setLanguage(0);
+    ASSERT_TRUE(rig.start());
+    const fs::path nowhere = rig.folder / "missing-folder" / "mine.ini";
+    rig.prompts.fileAnswers.push_back(nowhere);
+    rig.clickMain(mainitem::EXPORT_SETTINGS);
+    EXPECT_EQ(rig.prompts.messages, std::vector<std::string>{"无法保存 " + nowhere.string()});
+}
+
+TEST(WindowSettingsFiles, ImportAndExportUseTheDialogsAndCancelDoesNothing) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    const int fireTime = rig.state.model.settings.FIRE_TIME;
+    // Cancelled: nothing changes, nothing is written.
+    rig.clickMain(mainitem::IMPORT_SETTINGS);
+    rig.clickMain(mainitem::EXPORT_SETTINGS);
+    ASSERT_EQ(rig.prompts.requests.size(), 2u);
+    const FileRequest& open = rig.prompts.requests[0];
+    const FileRequest& save = rig.prompts.requests[1];
+    EXPECT_EQ(open.kind, FileRequest::Kind::Open);
+    EXPECT_EQ(save.kind, FileRequest::Kind::Save);
+    for (const FileRequest& r : rig.prompts.requests) {
+        EXPECT_EQ(r.filter, "All Files(*.ini)|*.ini||");
+        EXPECT_EQ(r.folder, rig.folder.path());
+    }
+    EXPECT_EQ(open.defaultExtension, "");
+    EXPECT_FALSE(open.promptOverwrite);
+    EXPECT_EQ(save.defaultExtension, "ini");
+    EXPECT_TRUE(save.promptOverwrite);
+    EXPECT_EQ(rig.state.model.settings.FIRE_TIME, fireTime);
+
+    // Exported, changed, imported back.
+    const fs::path file = rig.folder / "mine.ini";
+    rig.prompts.fileAnswers = {file, file};
+    rig.clickMain(mainitem::EXPORT_SETTINGS);
+    ASSERT_TRUE(fs::exists(file));
+    rig.state.model.settings.FIRE_TIME = fireTime + 40;
+    rig.clickMain(mainitem::IMPORT_SETTINGS);
+    EXPECT_EQ(rig.state.model.settings.FIRE_TIME, fireTime);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(WindowTray, DoubleClickShowsRightReleaseOpensTheMenuExitEnds) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.logic.closeRequested();
+    EXPECT_FALSE(rig.host.visible);
+    EXPECT_TRUE(rig.tray.present);
+    EXPECT_EQ(rig.tray.adds, 1);  // the icon stays single
+
+    rig.tray.click(TrayClick::Other);  // a single left click
+    EXPECT_FALSE(rig.host.visible);
+    EXPECT_EQ(rig.tray.popUps, 0);
+    rig.tray.click(TrayClick::LeftDoubleClick);
+    EXPECT_TRUE(rig.host.visible);
+    rig.tray.click(TrayClick::RightRelease);
+    EXPECT_EQ(rig.tray.popUps, 1);
+    rig.logic.closeRequested();
+    rig.tray.choose(32837);  // 显示窗口
+    EXPECT_TRUE(rig.host.visible);
+
+    rig.tray.choose(32800);  // Exit Driver
+    EXPECT_TRUE(rig.host.destroyed);
+    EXPECT_FALSE(rig.tray.present);
+    EXPECT_EQ(rig.desktop.speed, 10);
+    const auto reports = rig.reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().bytes[1], CMD_LEAVING);
+    EXPECT_TRUE(rig.bus.q5().state().programLeft);
+    // After the end nothing more happens.
+    rig.tray.click(TrayClick::LeftDoubleClick);
+    EXPECT_FALSE(rig.host.visible);
+}
+
+TEST(WindowTray, MenusOfBothLanguages) {
+    const TrayMenu english = trayMenuOf(1);
+    const TrayMenu chinese = trayMenuOf(0);
+    EXPECT_EQ(english, (TrayMenu{"Menu_Tray", {{"Show Window", 32801}, {"Exit Driver", 32800}}}));
+    EXPECT_EQ(chinese, (TrayMenu{"托盘菜单", {{"显示窗口   ", 32837}, {"关闭驱动", 32838}}}));
+    for (const int id : {32801, 32837}) EXPECT_EQ(trayCommandOf(id), TrayCommand::ShowWindow);
+    for (const int id : {32800, 32838}) EXPECT_EQ(trayCommandOf(id), TrayCommand::ExitDriver);
+    EXPECT_EQ(trayCommandOf(32802), std::nullopt);
+}
+
+TEST(WindowLanguage, SwitchReloadsLayoutsMacrosAndMenuButKeepsTheShape) {
+    Rig rig;
+    rig.setLanguage(1);
+    ASSERT_TRUE(rig.start());
+    const std::string englishLabel = rig.mainItem(mainitem::RESET).label;
+    const auto englishMacros = rig.state.userMacros.contents();
+    rig.clickMain(mainitem::LANGUAGE_CHINESE);
+    EXPECT_EQ(rig.state.model.language, 0);
+    EXPECT_EQ(rig.ini.get(rig.config(), INIT_SECTION, VER_SEL_KEY, "", 5), "0");
+    EXPECT_NE(rig.mainItem(mainitem::RESET).label, englishLabel);
+    EXPECT_EQ(rig.tray.menu, trayMenuOf(0));
+    EXPECT_NE(rig.state.userMacros.contents().records[0], englishMacros.records[0]);
+    EXPECT_EQ(rig.host.skinsPrepared, 1);
+    EXPECT_EQ(rig.host.skinChanges, 1);
+    rig.clickMain(mainitem::LANGUAGE_ENGLISH);
+    EXPECT_EQ(rig.mainItem(mainitem::RESET).label, englishLabel);
+    EXPECT_EQ(rig.tray.menu, trayMenuOf(1));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+TEST(WindowDevice, UnpluggingTheMouseEndsTheProgramOthersDoNot) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    // Another device's interface: nothing.
+    rig.logic.onDeviceChange(HidChange::Removal, "/virtual/keyboard#0");
+    EXPECT_FALSE(rig.logic.hasBegun());
+    rig.logic.onDeviceChange(HidChange::Removal, rig.state.link.mouseInterfacePath());
+    EXPECT_TRUE(rig.logic.hasBegun());
+    EXPECT_TRUE(rig.host.destroyed);
+    EXPECT_FALSE(rig.tray.present);
+}
+
+TEST(WindowPages, LeaveReturnsToTheAppliedSettingsKeepingTheDpiLevel) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    const std::int32_t k2 = rig.state.model.settings.K[2];
+    rig.state.model.settings.K[2] = 31;
+    rig.state.model.settings.DPI_LEVEL = 2;  // as the mouse's own DPI button would
+    rig.clickMain(mainitem::LEAVE);
+    EXPECT_EQ(rig.state.model.settings.K[2], k2);
+    EXPECT_EQ(rig.state.model.settings.DPI_LEVEL, 2);
+    EXPECT_FALSE(rig.host.visible);
+    EXPECT_TRUE(rig.tray.present);
+    EXPECT_EQ(rig.host.calls.back(), "hide");
+}
+
+TEST(WindowPages, ProfileTabLoadsTheProfileWithoutSendingIt) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    const std::size_t sent = rig.reports().size();
+    rig.clickMain(mainitem::profileTab(3));
+    EXPECT_EQ(rig.state.model.currentProfile, 3);
+    EXPECT_EQ(profileValues(rig.state.model.settings),
+              profileValues(readProfileSection(rig.ini, rig.config(), "Config3")));
+    EXPECT_EQ(rig.reports().size(), sent);
+    rig.clickMain(mainitem::APPLY);
+    EXPECT_EQ(rig.reports().size(), sent + APPLY_REPORTS);
+    EXPECT_EQ(rig.ini.get(rig.config(), INIT_SECTION, CUR_CONFIG_KEY, "", 5), "3");
+}
+
+TEST(WindowPages, FunctionPopupAsksFirstForTheOnlyLeftClick) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.state.model.settings.K = {1, 3, 2, 5, 4, 16, 15};
+    const SkinItem& row0 = rig.mainItem(mainitem::buttonRow(0));
+    const std::string popup = "popup 25 at " + std::to_string(row0.x + 1000) + "," +
+                              std::to_string(row0.y + row0.height + 2000);
+    rig.prompts.warningAnswer = false;
+    rig.clickMain(mainitem::buttonRow(0));
+    ASSERT_EQ(rig.prompts.warnings.size(), 1u);
+    EXPECT_EQ(rig.prompts.warnings[0], (ScreenPoint{row0.x + 1000, row0.y + row0.height + 2000}));
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), popup), 0);
+    rig.prompts.warningAnswer = true;
+    rig.clickMain(mainitem::buttonRow(0));
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), popup), 1);
+    // Another button: no question.
+    rig.clickMain(mainitem::buttonRow(3));
+    EXPECT_EQ(rig.prompts.warnings.size(), 2u);
+}
+
+TEST(WindowPages, WebSiteItemOpensTheUserGuide) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.clickMain(mainitem::WEB_SITE);
+    ASSERT_EQ(rig.launcher.urls.size(), 1u);
+    EXPECT_EQ(rig.launcher.urls[0], fileUrlOf(rig.folder / "user-guide.html"));
+    EXPECT_EQ(fileUrlOf("/a b/ü.html"), "file:///a%20b/%C3%BC.html");
+}
+
+// The preview runs only while the colour page is in sight.
+TEST(ThreadedWindowPages, LedPreviewRunsOnlyOnTheColourPageInSight) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    EXPECT_FALSE(rig.logic.ledPreviewRunning());
+    rig.clickMain(mainitem::PAGE_TAB_COLOUR);
+    EXPECT_TRUE(rig.logic.ledPreviewRunning());
+    rig.logic.closeRequested();
+    EXPECT_FALSE(rig.logic.ledPreviewRunning());
+    rig.logic.showWindow();
+    EXPECT_TRUE(rig.logic.ledPreviewRunning());
+    rig.clickMain(mainitem::PAGE_TAB_MACRO);
+    EXPECT_FALSE(rig.logic.ledPreviewRunning());
+    rig.clickMain(mainitem::PAGE_TAB_COLOUR);
+    EXPECT_TRUE(rig.logic.ledPreviewRunning());
+    rig.logic.exitDriver();
+    EXPECT_FALSE(rig.logic.ledPreviewRunning());
+}
+
+}  // namespace
+}  // namespace kor

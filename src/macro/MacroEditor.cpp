@@ -130,6 +130,7 @@ std::string MacroEditor::recordCaption() const {
 // ---- Page ----
 
 void MacroEditor::enterPage() {
+    stop();
     pageShown_ = true;
     // New controls: empty lists and edits.
     const std::uint32_t serial = view_.paintSerial;

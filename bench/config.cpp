@@ -11,6 +11,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor {
 namespace {
@@ -63,7 +64,7 @@ void setVariant(MouseSettings& s, int variant) {
 void BM_SaveThenLoadProfile(benchmark::State& state) {
     const auto changedKeys = state.range(0);
     Folder folder;
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     ConfigFile cfg(ini, model, folder.path());
     seed(cfg, model, ini);
@@ -89,7 +90,7 @@ BENCHMARK(BM_SaveThenLoadProfile)
 
 void BM_LoadProfile(benchmark::State& state) {
     Folder folder;
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     ConfigFile cfg(ini, model, folder.path());
     seed(cfg, model, ini);

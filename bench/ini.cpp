@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void BM_Get250Keys_Cached(benchmark::State& state) {
     const fs::path dir = benchFolder(fs::temp_directory_path());
     const fs::path file = writeFile(dir, "get.ini", 250);
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    kor::IniFiles ini;
+    kor::PosixIniFiles ini;
     for (auto _ : state) {
         for (int k = 0; k < 250; ++k) {
             benchmark::DoNotOptimize(
@@ -58,7 +59,7 @@ void BM_Get250Keys_RecentlyModified(benchmark::State& state) {
     const fs::path file = writeFile(dir, "get.ini", 250);
     // A time in the future keeps the file "just modified" for the whole run.
     fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(1));
-    kor::IniFiles ini;
+    kor::PosixIniFiles ini;
     for (auto _ : state) {
         for (int k = 0; k < 250; ++k) {
             benchmark::DoNotOptimize(
@@ -75,7 +76,7 @@ void BM_Get_FirstReadOf250KeyFile(benchmark::State& state) {
     const fs::path dir = benchFolder(fs::temp_directory_path());
     const fs::path file = writeFile(dir, "get.ini", 250);
     for (auto _ : state) {
-        kor::IniFiles ini;
+        kor::PosixIniFiles ini;
         benchmark::DoNotOptimize(ini.get(file, "Config9", "KEY_249", "", 10));
     }
     fs::remove_all(dir);
@@ -86,7 +87,7 @@ BENCHMARK(BM_Get_FirstReadOf250KeyFile)->Unit(benchmark::kMicrosecond);
 void setOneOf23(benchmark::State& state, const fs::path& base) {
     const fs::path dir = benchFolder(base);
     const fs::path file = writeFile(dir, "set" + std::to_string(state.thread_index()) + ".ini", 23);
-    kor::IniFiles ini;
+    kor::PosixIniFiles ini;
     int i = 0;
     for (auto _ : state) {
         if (!ini.set(file, "Config0", "KEY_11", std::to_string(++i))) state.SkipWithError("set");

@@ -12,6 +12,7 @@
 
 #include "config/FileSets.h"
 #include "config/SkinLayout.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct SkinFolder {
 
 void BM_LoadSkinLayoutsWarm(benchmark::State& state) {
     SkinFolder folder;
-    kor::IniFiles ini;
+    kor::PosixIniFiles ini;
     NullSink sink;
     NeverEnd end;
     kor::SkinEntryReader reader(ini, sink, end);
@@ -93,7 +94,7 @@ void BM_LoadSkinLayoutsCold(benchmark::State& state) {
     NeverEnd end;
     kor::SkinLayouts layouts;
     for (auto _ : state) {
-        kor::IniFiles ini;  // nothing parsed yet
+        kor::PosixIniFiles ini;  // nothing parsed yet
         kor::SkinEntryReader reader(ini, sink, end);
         kor::LoadSkinLayouts(reader, folder.skins, 0, layouts);
         benchmark::DoNotOptimize(layouts.mainItems[123].x);

@@ -9,6 +9,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ fs::path benchFile(const char* name) {
 // repeat-count edit of the macro page; 0: nothing to write).
 void BM_SaveAndLoadUserMacros(benchmark::State& state) {
     const auto changed = static_cast<std::size_t>(state.range(0));
-    IniFiles ini;
+    PosixIniFiles ini;
     NullSink sink;
     MacroTable table;
     MacroTable loaded;
@@ -80,7 +81,7 @@ BENCHMARK(BM_SaveAndLoadUserMacros)
     ->UseRealTime();
 
 void BM_SaveUserMacros(benchmark::State& state) {
-    IniFiles ini;
+    PosixIniFiles ini;
     MacroTable table;
     fillFull(table);
     const fs::path f = benchFile("save.dat");
@@ -100,7 +101,7 @@ BENCHMARK(BM_SaveUserMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Load with the parsed file cached, and with a fresh engine (parse included) each time.
 void BM_LoadUserMacros(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    IniFiles ini;
+    PosixIniFiles ini;
     NullSink sink;
     MacroTable table;
     fillFull(table);
@@ -109,7 +110,7 @@ void BM_LoadUserMacros(benchmark::State& state) {
     MacroTable loaded;
     for (auto _ : state) {
         if (cold) {
-            IniFiles fresh;
+            PosixIniFiles fresh;
             loadUserMacros(f, loaded, fresh, sink);
         } else {
             loadUserMacros(f, loaded, ini, sink);

@@ -12,6 +12,7 @@
 
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An old time stamp lets the ini cache trust its parse instead of re-reading on every get.
     std::filesystem::last_write_time(
         file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1), ec);
-    kor::IniFiles ini;  // fresh per input: no cached parse of an earlier one
+    kor::PosixIniFiles ini;  // fresh per input: no cached parse of an earlier one
     NullSink sink;
     FlagEnd end;
     kor::SkinEntryReader reader(ini, sink, end);

@@ -13,6 +13,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     std::ofstream(input, std::ios::binary) << bytes;
 
-    kor::IniFiles ini;
+    kor::PosixIniFiles ini;
     NullSink sink;
     kor::MacroTable user;
     kor::BuiltInMacroTable builtIn;

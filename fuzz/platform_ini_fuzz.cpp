@@ -1,6 +1,7 @@
 // The input bytes become an INI file; reading and writing it must never crash, the cached
 // engine must agree with a fresh one, every text read back must be well-formed UTF-8 that fits
-// its buffer, and writing one key must change no other key.
+// its buffer, and writing one key must change no other key. In memory, a batch of writes must
+// give the bytes of the same writes made one by one.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "platform/Ini.h"
+#include "platform/IniText.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -96,14 +99,31 @@ bool sameName(const Name& a, const Name& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static kor::IniFiles cached;  // lives across inputs: exercises the cache
+    static kor::PosixIniFiles cached;  // lives across inputs: exercises the cache
     const fs::path& file = fuzzFile();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const Name derived = nameFromInput(text);
+
+    {
+        const kor::IniWrite batch[] = {{"Fuzz", "Key", " a"},
+                                       {derived.section, derived.key, "v"},
+                                       {"A", "K", ""},
+                                       {"fuzz", "key", "b"}};
+        std::vector<kor::IniWrite> accepted;
+        for (const kor::IniWrite& w : batch) {
+            if (kor::acceptsWrite(w)) accepted.push_back(w);
+        }
+        std::string oneByOne(text);
+        for (const kor::IniWrite& w : accepted) {
+            oneByOne = kor::IniText(std::move(oneByOne)).rewritten({&w, 1});
+        }
+        check(kor::IniText(std::string(text)).rewritten(accepted) == oneByOne);
+    }
+
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    const Name derived = nameFromInput(text);
     const std::vector<Name> names = {
         derived,        {"A", "K"}, {"Config1", "K0"}, {"Macros", "0"}, {"Macros", "macroNum"},
         {"Fuzz", "Key"}};
@@ -111,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> before;
     {
-        kor::IniFiles fresh;
+        kor::PosixIniFiles fresh;
         for (const Name& n : names) {
             for (const std::size_t buffer : buffers) {
                 const std::string v = cached.get(file, n.section, n.key,
@@ -133,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(cached.set(file, "Fuzz", "Key", "value=1;x"));
     check(cached.get(file, "fuzz", " KEY ", "", 100) == "value=1;x");
     const bool derivedWritten = cached.set(file, derived.section, derived.key, "v");
-    kor::IniFiles fresh;
+    kor::PosixIniFiles fresh;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const Name& n = names[i];
         std::string expected = before[i];

@@ -24,20 +24,29 @@ std::uint8_t low8(int v) {
     return static_cast<std::uint8_t>(v & 0xFF);
 }
 
-// One key of one section, read the way every setting is read.
+// Read back for a missing key: no value can hold a line break, and it reads as 0.
+constexpr std::string_view MISSING_VALUE = "\n";
+
+// One key of one section, read the way every setting is read; remembers whether any key read
+// was there.
 class SectionReader {
   public:
     SectionReader(IniFiles& ini, const std::filesystem::path& file, std::string_view section)
         : ini_(ini), file_(file), section_(section) {}
 
     int number(std::string_view key, std::size_t bufferChars = VALUE_BUFFER_CHARS) {
-        return toInt(ini_.get(file_, section_, key, "", bufferChars));
+        const std::string text = ini_.get(file_, section_, key, MISSING_VALUE, bufferChars);
+        if (text == MISSING_VALUE) return 0;
+        found_ = true;
+        return toInt(text);
     }
+    bool found() const { return found_; }
 
   private:
     IniFiles& ini_;
     const std::filesystem::path& file_;
     std::string_view section_;
+    bool found_ = false;
 };
 
 }  // namespace
@@ -62,7 +71,7 @@ std::array<int, PROFILE_KEY_COUNT> profileValues(const MouseSettings& s) {
 }
 
 MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& file,
-                                 std::string_view section) {
+                                 std::string_view section, bool* found) {
     SectionReader r(ini, file, section);
     MouseSettings s;
     for (std::size_t i = 0; i < s.K.size(); ++i) s.K[i] = r.number(PROFILE_KEYS[i]);
@@ -79,11 +88,24 @@ MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& fil
     s.WHEEL_SPEED = low8(r.number("WHEEL_SPEED"));
     s.USB_SPEED = low8(r.number("USB_SPEED"));
     s.FIRE_TIME = r.number("FIRE_TIME");
+    if (found) *found = r.found();
     return s;
+}
+
+MouseSettings loadProfileSection(IniFiles& ini, const std::filesystem::path& file,
+                                 std::string_view section) {
+    bool found = false;
+    MouseSettings s = readProfileSection(ini, file, section, &found);
+    return found ? s : defaultSettings();
 }
 
 int readCurConfig(IniFiles& ini, const std::filesystem::path& configPath) {
     return SectionReader(ini, configPath, INIT_SECTION).number(CUR_CONFIG_KEY);
+}
+
+int startupProfile(IniFiles& ini, const std::filesystem::path& configPath) {
+    const int n = readCurConfig(ini, configPath);
+    return n >= FIRST_USER_PROFILE && n <= LAST_USER_PROFILE ? n : FIRST_USER_PROFILE;
 }
 
 int readLanguage(IniFiles& ini, const std::filesystem::path& configPath) {
@@ -98,15 +120,25 @@ ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::pat
 
 void ConfigFile::loadProfile(const std::filesystem::path& file, int n, bool fromReset) {
     const std::string section = fromReset ? factorySection(n, model_.language) : profileSection(n);
-    model_.settings = readProfileSection(ini_, file, section);
+    model_.settings = loadProfileSection(ini_, file, section);
 }
 
 bool ConfigFile::saveProfile(const std::filesystem::path& file, int n) {
-    const std::string section = profileSection(n);
     // The values are taken under the lock, so a single-key save waiting for it writes a value
     // at least as new as the one written here.
     std::lock_guard lock(saveMutex_);
-    const auto values = profileValues(model_.settings);
+    return writeProfile(file, n, profileValues(model_.settings));
+}
+
+bool ConfigFile::saveProfile(const std::filesystem::path& file, int n,
+                             const MouseSettings& values) {
+    std::lock_guard lock(saveMutex_);
+    return writeProfile(file, n, profileValues(values));
+}
+
+bool ConfigFile::writeProfile(const std::filesystem::path& file, int n,
+                              const std::array<int, PROFILE_KEY_COUNT>& values) {
+    const std::string section = profileSection(n);
     std::array<std::string, PROFILE_KEY_COUNT> texts;
     std::array<IniWrite, PROFILE_KEY_COUNT> writes;
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
@@ -142,7 +174,7 @@ bool ConfigFile::saveCurConfig() {
 }
 
 void ConfigFile::readStartupKeys() {
-    model_.currentProfile = readCurConfig(ini_, configPath_);
+    model_.currentProfile = startupProfile(ini_, configPath_);
     model_.language = readLanguage(ini_, configPath_);
     loadProfile(configPath_, model_.currentProfile, false);
 }

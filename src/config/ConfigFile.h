@@ -12,6 +12,10 @@
 
 namespace kor {
 
+// The user profiles; CurConfig names one of them.
+inline constexpr int FIRST_USER_PROFILE = 1;
+inline constexpr int LAST_USER_PROFILE = 5;
+
 // Profile numbers besides the user profiles 1 ... 5.
 inline constexpr int APPLIED_PROFILE = 6;   // what was last sent to the mouse
 inline constexpr int EXCHANGE_PROFILE = 7;  // the section of exported settings files
@@ -37,13 +41,22 @@ inline constexpr std::array<std::string_view, PROFILE_KEY_COUNT> PROFILE_KEYS = 
 // 0 ... 255, DPI_SET_ENn as 0 or 1).
 std::array<int, PROFILE_KEY_COUNT> profileValues(const MouseSettings& s);
 
-// Reads a profile section of `file` as loading does: every key through its small buffer and
-// the C text-to-integer rule, a missing file, section or key giving 0.
+// Reads a profile section of `file` key by key: every key through its small buffer and the C
+// text-to-integer rule, a missing key giving 0. `found`, when given, tells whether the file
+// holds any of the profile's keys in that section.
 MouseSettings readProfileSection(IniFiles& ini, const std::filesystem::path& file,
+                                 std::string_view section, bool* found = nullptr);
+
+// What loading a profile gives: the section read key by key when it holds any of the profile's
+// keys; otherwise (no file, no section, or none of the keys) the default settings, so that a
+// profile that does not exist never leaves the mouse without a left click or a DPI level.
+MouseSettings loadProfileSection(IniFiles& ini, const std::filesystem::path& file,
                                  std::string_view section);
 
 // The Init keys: CurConfig as a number, VER_SEL as the language (its low 8 bits).
 int readCurConfig(IniFiles& ini, const std::filesystem::path& configPath);
+// The user profile CurConfig selects: 1 when it is missing or not 1 ... 5.
+int startupProfile(IniFiles& ini, const std::filesystem::path& configPath);
 int readLanguage(IniFiles& ini, const std::filesystem::path& configPath);
 
 // The steps of a reset that belong to the macros and to applying; the program implements them.
@@ -71,12 +84,15 @@ class ConfigFile {
     const std::filesystem::path& configPath() const { return configPath_; }
 
     // Replaces every stored setting with section "Config" + n of `file`, or with the factory
-    // section of profile n when fromReset. currentProfile is left alone.
+    // section of profile n when fromReset; a section that does not exist gives the default
+    // settings. currentProfile is left alone.
     void loadProfile(const std::filesystem::path& file, int n, bool fromReset);
 
     // Writes all 23 keys into "Config" + n of `file` (created when missing) with one rewrite of
     // the file. False when they could not be written; the file is then unchanged.
     bool saveProfile(const std::filesystem::path& file, int n);
+    // The same with the given values instead of the model's.
+    bool saveProfile(const std::filesystem::path& file, int n, const MouseSettings& values);
 
     // Single keys, as the playback thread saves them.
     bool saveDpiLevel(const std::filesystem::path& file, int n);
@@ -85,11 +101,13 @@ class ConfigFile {
     // Writes currentProfile into Init/CurConfig of config.ini (the first step of applying).
     bool saveCurConfig();
 
-    // Start-up: currentProfile from CurConfig, language from VER_SEL, then that profile.
+    // Start-up: currentProfile from CurConfig (profile 1 when it names no user profile),
+    // language from VER_SEL, then that profile.
     void readStartupKeys();
 
-    // The reset sequence: defaults into profile 1, factory contents into 5, 4, 3, 2, the current
-    // profile reloaded, default macros loaded and saved, then applied.
+    // The reset sequence: defaults into profile 1, factory contents into 5, 4, 3, 2 (the
+    // defaults where a factory section is missing), the current profile reloaded, default
+    // macros loaded and saved, then applied.
     void resetToDefaults(ResetSteps& steps);
 
     // The exchange file chosen by the user: the current settings as profile 7, and back.
@@ -97,6 +115,8 @@ class ConfigFile {
     void importSettings(const std::filesystem::path& chosenPath);
 
   private:
+    bool writeProfile(const std::filesystem::path& file, int n,
+                      const std::array<int, PROFILE_KEY_COUNT>& values);
     bool writeKey(const std::filesystem::path& file, std::string_view section, std::string_view key,
                   int value);
 

@@ -6,10 +6,6 @@ namespace kor {
 
 namespace {
 
-// DPI shown for each entry of DPI_STEP_CODES.
-constexpr std::array<int, DPI_STEP_COUNT> STEP_DPI = {200,  400,  600,  800,  1000, 1200,
-                                                      1600, 2000, 2400, 3200, 4000, 4800};
-
 bool validButton(int button) {
     return button >= 0 && button < BUTTON_COUNT;
 }
@@ -19,32 +15,16 @@ bool validLevel(int level) {
 
 }  // namespace
 
-std::uint16_t ConsumerUsageOf(int index) {
-    if (index < 0 || index >= static_cast<int>(CONSUMER_USAGES.size())) return 0;
-    return CONSUMER_USAGES[static_cast<std::size_t>(index)];
-}
-
-int DpiOfCode(int code) {
-    for (std::size_t i = 0; i < DPI_STEP_CODES.size(); ++i) {
-        if (DPI_STEP_CODES[i] == code) return STEP_DPI[i];
-    }
-    return 200;
-}
-
 int usedDpiStep(int stepIndex) {
-    return std::clamp(stepIndex, 0, DPI_STEP_COUNT - 1);
+    return std::clamp(stepIndex, 0, DPI_STEPS - 1);
 }
 
 int usedLedMode(int mode) {
-    return std::clamp(mode, 0, LED_MODE_COUNT - 1);
+    return std::clamp(mode, 0, LED_MODES - 1);
 }
 
-std::uint8_t dpiStepCodeOf(int stepIndex) {
-    return DPI_STEP_CODES[static_cast<std::size_t>(usedDpiStep(stepIndex))];
-}
-
-std::uint8_t ledCodeOf(int mode) {
-    return LED_CODES[static_cast<std::size_t>(usedLedMode(mode))];
+int usedFireTime(int fireTime) {
+    return std::clamp(fireTime, 0, FIRE_TIME_MAX);
 }
 
 int pointerSpeedOf(int dpiSpeed) {
@@ -60,17 +40,6 @@ std::uint8_t wheelLinesOf(std::uint8_t wheelSpeed) {
 
 std::uint8_t nextUsbSpeed(std::uint8_t usbSpeed) {
     return usbSpeed == 3 ? 0 : static_cast<std::uint8_t>(usbSpeed + 1);
-}
-
-DeviceFunction deviceValueOf(std::int32_t code) {
-    if (code == 6) return {6, true, false};
-    if (code == 15) return {11, true, false};
-    if (code == 16) return {12, true, false};
-    // A negative code can only come from a hand-edited file; it has no function, so the mouse
-    // gets 0 ("nothing") rather than an arbitrary low byte.
-    if (code >= 0 && code < 6) return {static_cast<std::uint8_t>(code), false, false};
-    if (code >= 11 && code <= 17) return {static_cast<std::uint8_t>(code - 4), false, code == 14};
-    return {};
 }
 
 void putResetDefaults(MouseSettings& s) {
@@ -89,6 +58,12 @@ void putResetDefaults(MouseSettings& s) {
     s.WHEEL_SPEED = 2;
     s.FIRE_TIME = 50;
     s.USB_SPEED = 2;
+}
+
+MouseSettings defaultSettings() {
+    MouseSettings s;
+    putResetDefaults(s);
+    return s;
 }
 
 void assignFunction(MouseSettings& s, int button, std::int32_t code) {
@@ -141,22 +116,14 @@ void selectDpiLevel(MouseSettings& s, int level) {
     if (isDpiLevelEnabled(s, level)) s.DPI_LEVEL = level;
 }
 
-namespace {
-
-// A value from a hand-edited file may lie anywhere; the steps start from the nearest valid one
-// (and so never overflow).
-int validFireTime(const MouseSettings& s) {
-    return std::clamp(s.FIRE_TIME.load(), 0, FIRE_TIME_MAX);
-}
-
-}  // namespace
-
+// A value from a hand-edited file may lie anywhere; the steps start from the value in use (and
+// so never overflow).
 void fireTimeUp(MouseSettings& s) {
-    s.FIRE_TIME = std::min(validFireTime(s) + 1, FIRE_TIME_MAX);
+    s.FIRE_TIME = std::min(usedFireTime(s.FIRE_TIME) + 1, FIRE_TIME_MAX);
 }
 
 void fireTimeDown(MouseSettings& s) {
-    s.FIRE_TIME = std::max(validFireTime(s) - 1, 0);
+    s.FIRE_TIME = std::max(usedFireTime(s.FIRE_TIME) - 1, 0);
 }
 
 void setFireTimeFromBar(MouseSettings& s, int offset, int width) {

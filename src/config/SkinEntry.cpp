@@ -29,7 +29,7 @@ SkinEntryFields SkinEntryReader::readSkinEntry(const std::filesystem::path& file
         ini_.get(file, section, std::to_string(index), "", SKIN_ENTRY_BUFFER_CHARS);
     // A missing file reads as empty, so only an empty value needs the existence test: a load
     // of some 250 entries saves as many file-system look-ups.
-    if (value.empty() && !IniFiles::exists(file)) {
+    if (value.empty() && !ini_.exists(file)) {
         messages_.showMessage(MSG_FILE_NOT_FOUND);
         programEnd_.exitDriver();
         return {};

@@ -13,13 +13,15 @@ std::uint8_t dpiEnableBits(const MouseSettings& s) {
     return bits;
 }
 
-void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
-    MouseSettings& s = model.settings;
+bool ApplySettings(SettingsModel& model, ApplyTargets& targets) {
+    // The playback thread may write DPI_LEVEL (and USB_SPEED) at any moment: one copy serves
+    // the whole apply, so the four 0x09 reports and the applied profile agree.
+    const MouseSettings s = model.settings;
     ConfigFile& config = targets.config;
     FeatureChannel& channel = targets.channel;
 
-    config.saveCurConfig();
-    config.saveProfile(config.configPath(), APPLIED_PROFILE);
+    bool saved = config.saveCurConfig();
+    saved = config.saveProfile(config.configPath(), APPLIED_PROFILE, s) && saved;
 
     for (std::size_t i = 0; i < BUTTON_COUNT; ++i) {
         model.dpiTracking[i] = 0;
@@ -33,10 +35,11 @@ void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
     channel.sendWheelMode(s.WHEEL_STATUS);
 
     const std::uint8_t enableBits = dpiEnableBits(s);
+    const std::int32_t dpiLevel = s.DPI_LEVEL;
     for (std::size_t j = 0; j < DPI_LEVEL_COUNT; ++j) {
         const std::uint8_t code = dpiStepCodeOf(s.DPI_SET[j]);
         model.appliedDpiCodes[j] = code;
-        channel.sendDpiSlot(static_cast<int>(j), s.DPI_LEVEL, code, enableBits);
+        channel.sendDpiSlot(static_cast<int>(j), dpiLevel, code, enableBits);
     }
 
     model.appliedLedMode = s.LED_STATUS.load();
@@ -53,7 +56,10 @@ void ApplySettings(SettingsModel& model, ApplyTargets& targets) {
 
     channel.sendFireTime(s.FIRE_TIME);
 
-    config.saveProfile(config.configPath(), model.currentProfile);
+    // The current profile gets the model as it is now: a DPI level the playback thread saved
+    // meanwhile stays in the file.
+    saved = config.saveProfile(config.configPath(), model.currentProfile) && saved;
+    return saved;
 }
 
 }  // namespace kor

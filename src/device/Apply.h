@@ -4,7 +4,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/MouseSettings.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "platform/DesktopSettings.h"
 
 namespace kor {
@@ -20,8 +20,10 @@ struct ApplyTargets {
 // Makes the mouse and the desktop match the settings: saves CurConfig and the applied profile,
 // sends the fourteen reports (0x10 x 7, 0x11, 0x09 x 4, 0x13, 0x12), rebuilds the tracking
 // flags and applied copies, sets pointer speed and wheel lines where available, and saves the
-// current profile.
-void ApplySettings(SettingsModel& model, ApplyTargets& targets);
+// current profile. Everything sent and the applied profile come from one copy of the settings
+// taken at the start, so a DPI level the playback thread changes meanwhile cannot make them
+// disagree. True when all three saves reached the file (the program itself does not look).
+bool ApplySettings(SettingsModel& model, ApplyTargets& targets);
 
 // The enable bits of command 0x09: bit n set when DPI level n is enabled.
 std::uint8_t dpiEnableBits(const MouseSettings& s);

@@ -15,10 +15,6 @@
 
 namespace kor {
 
-inline constexpr std::uint8_t INPUT_REPORT_ID = 6;
-inline constexpr std::uint8_t BUTTON_EVENT_BASE = 0xF0;  // codes above it are button events
-inline constexpr std::uint8_t BUTTON_RELEASED = 0x80;
-
 // A press the playback thread is to serve.
 struct Trigger {
     std::uint8_t code = 0;   // 0xF0 + the button's physical code

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "device/DeviceValues.h"
 #include "platform/HidBus.h"
 
 namespace kor {
 
-inline constexpr std::uint16_t MOUSE_VENDOR_ID = 0x18F8;
-inline constexpr std::uint16_t MOUSE_PRODUCT_ID = 0x1286;
-inline constexpr std::uint16_t INPUT_USAGE_PAGE = 0xFF00;    // input reports of the mouse
-inline constexpr std::uint16_t FEATURE_USAGE_PAGE = 0xFF01;  // feature reports to the mouse
-inline constexpr std::uint16_t VENDOR_USAGE = 1;
 inline constexpr int MAX_INTERFACES_EXAMINED = 100;
 inline constexpr std::size_t REPORT_BUFFER_SIZE = 256;
 

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "config/FileSets.h"
+#include "core/DriverState.h"
 #include "korctl/Korctl.h"
-#include "macro/DriverState.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
 #include "platform/Ini.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/HidrawBus.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -29,7 +30,8 @@ constexpr const char* APPLY_HELP =
     "korctl never changes the desktop: it prints the pointer speed and wheel lines the\n"
     "program would set.\n"
     "Exit status: 0 applied, 1 the mouse's feature collection could not be opened for\n"
-    "writing, 2 bad arguments or no config.ini, 3 no KALDO MONTEV Q5 mouse found.\n";
+    "writing or config.ini could not be saved, 2 bad arguments or no config.ini, 3 no KALDO\n"
+    "MONTEV Q5 mouse found.\n";
 
 std::string hexLine(std::span<const std::uint8_t> report) {
     std::string line;
@@ -67,7 +69,8 @@ int applyCommand(Context& ctx) {
         return EXIT_ERROR;
     }
     const std::filesystem::path configPath = configPathOf(ctx.folder);
-    if (!IniFiles::exists(configPath)) {
+    PosixFiles files;
+    if (!files.isReadableFile(configPath)) {
         ctx.err << "korctl apply: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
@@ -84,7 +87,7 @@ int applyCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "apply");
-    DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages});
+    DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages, files});
 
     state.loadConfiguration();
     if (!state.findMouse()) {
@@ -93,19 +96,25 @@ int applyCommand(Context& ctx) {
     }
     state.channel.setObserver(
         [&ctx](std::span<const std::uint8_t> report) { ctx.out << hexLine(report) << '\n'; });
-    state.apply();
+    const bool saved = state.apply();
     state.channel.setObserver({});
 
     ctx.out << "desktop (left alone by korctl): pointer speed " << desktop.speed
             << ", wheel scroll lines " << desktop.lines << '\n';
     if (emulated) printMouse(ctx.out, emulated->q5().state());
 
+    int status = EXIT_OK;
+    if (!saved) {
+        ctx.err << "korctl apply: could not save '" << configPath.string()
+                << "' (read-only folder or disk full?); it does not hold what was applied\n";
+        status = EXIT_FAILED;
+    }
     if (state.link.writeHandleState() != HandleState::Open) {
         ctx.err << "korctl apply: the mouse's feature collection could not be opened for "
                    "writing; nothing reached the mouse (see korctl devices)\n";
-        return EXIT_FAILED;
+        status = EXIT_FAILED;
     }
-    return EXIT_OK;
+    return status;
 }
 
 }  // namespace kor::korctl

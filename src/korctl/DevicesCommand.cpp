@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/linux/HidrawBus.h"
+#include "platform/linux/LinuxWorkerPriority.h"
 
 namespace kor::korctl {
 
@@ -123,7 +124,8 @@ int listDevices(HidBus& bus, std::ostream& out) {
 }
 
 // devices [--emulate] [--sysfs-root DIR] [--dev-root DIR]: the HID interfaces of the system
-// (or of the virtual mouse's bus); the roots point the hidraw bus at another sysfs and /dev.
+// (or of the virtual mouse's bus), then the priority the program's workers would get; the roots
+// point the hidraw bus at another sysfs and /dev.
 int devicesCommand(Context& ctx) {
     std::optional<std::string> sysfsRoot;
     std::optional<std::string> devRoot;
@@ -136,18 +138,26 @@ int devicesCommand(Context& ctx) {
         if (i + 1 >= args.size()) return usageError(ctx, args[i] + " needs a folder");
         *root = args[++i];
     }
+    if (ctx.emulate && (sysfsRoot || devRoot)) return usageError(ctx, "--emulate takes no roots");
+    int status = EXIT_OK;
     if (ctx.emulate) {
-        if (sysfsRoot || devRoot) return usageError(ctx, "--emulate takes no roots");
         SystemClock clock;
         EmulatedHidBus bus(clock);
-        return listDevices(bus, ctx.out);
-    }
-    if (sysfsRoot || devRoot) {
+        status = listDevices(bus, ctx.out);
+    } else if (sysfsRoot || devRoot) {
         HidrawBus bus(sysfsRoot.value_or("/sys"), devRoot.value_or("/dev"));
-        return listDevices(bus, ctx.out);
+        status = listDevices(bus, ctx.out);
+    } else {
+        HidrawBus bus;
+        status = listDevices(bus, ctx.out);
     }
-    HidrawBus bus;
-    return listDevices(bus, ctx.out);
+    LinuxWorkerPriority priority;
+    printWorkerPriority(priority, ctx.out);
+    return status;
+}
+
+void printWorkerPriority(WorkerPriority& priority, std::ostream& out) {
+    out << "Worker priority: " << describe(priority.expectedRaise()) << "\n";
 }
 
 }  // namespace kor::korctl

@@ -3,6 +3,7 @@
 #include <iosfwd>
 
 #include "platform/HidBus.h"
+#include "platform/WorkerPriority.h"
 
 namespace kor::korctl {
 
@@ -17,5 +18,8 @@ inline constexpr const char* MOUSE_UDEV_RULE =
 // about the mouse. Returns EXIT_OK when both collections of the mouse open, EXIT_NO_MOUSE when
 // no interface is the mouse's, EXIT_FAILED otherwise.
 int listDevices(HidBus& bus, std::ostream& out);
+
+// One line: which raise the program's worker threads would get ("Worker priority: nice -10").
+void printWorkerPriority(WorkerPriority& priority, std::ostream& out);
 
 }  // namespace kor::korctl

@@ -34,13 +34,20 @@ void PrintedMessages::showMessage(std::string_view text) {
     err_ << "korctl " << command_ << ": message: " << text << "\n";
 }
 
-bool parseNumber(const std::string& text, long& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    if (first == last) return false;
-    auto [end, ec] = std::from_chars(first, last, value);
-    return ec == std::errc{} && end == last;
+bool parseNumber(std::string_view text, long& value) {
+    const bool hasSign = !text.empty() && (text.front() == '+' || text.front() == '-');
+    const std::size_t firstDigit = hasSign ? 1 : 0;
+    // A digit must follow the sign: from_chars alone would take "+-0" (after the '+') as 0.
+    if (text.size() <= firstDigit || text[firstDigit] < '0' || text[firstDigit] > '9') {
+        return false;
+    }
+    const char* first = text.data() + (text.front() == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    long parsed = 0;
+    const auto [end, ec] = std::from_chars(first, last, parsed);
+    if (ec != std::errc{} || end != last) return false;
+    value = parsed;
+    return true;
 }
 
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,

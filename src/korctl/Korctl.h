@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Launcher.h"
@@ -46,8 +47,10 @@ class NoLauncher final : public Launcher {
     void openUrl(const std::string&) override {}
 };
 
-// Reads a whole decimal number (optional sign, digits only); false for anything else.
-bool parseNumber(const std::string& text, long& value);
+// Every number korctl reads, from its arguments or from a file, goes through this: one optional
+// sign, then decimal digits and nothing else, in range. False (value untouched) for anything
+// else: "", "+", "+-0", "-+5", "--1", " 1", "1.5", "9q".
+bool parseNumber(std::string_view text, long& value);
 
 // Runs korctl with argv[1...]; returns the exit status. Used by main() and by the tests.
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,

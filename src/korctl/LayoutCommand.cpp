@@ -1,5 +1,4 @@
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -12,8 +11,10 @@
 #include "config/JpegInfo.h"
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
+#include "config/SkinPictures.h"
 #include "korctl/Korctl.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -29,20 +30,21 @@ struct PictureGroup {
     std::vector<std::string_view> looks;
 };
 
-const PictureGroup MAIN_PICTURES = {
-    "main_mask.jpg",
-    {"main_normal.jpg", "main_over.jpg", "main_down.jpg", "advanced_normal.jpg",
-     "advanced_over.jpg", "advanced_down.jpg", "color_normal_pink.jpg", "color_over_red.jpg",
-     "color_down_purple.jpg", "color_normal_gray.jpg", "color_over_blue.jpg"}};
-const PictureGroup MENU_PICTURES = {"menu_mask.jpg",
-                                    {"menu_normal.jpg", "menu_over.jpg", "menu_down.jpg"}};
-const PictureGroup SUB_MENU_PICTURES = {
-    "advanced menu_mask.jpg",
-    {"advanced menu_normal.jpg", "advanced menu_over.jpg", "advanced menu_down.jpg"}};
-const PictureGroup WARNING_PICTURES = {"warning_mask.jpg",
-                                       {"warning_normal.jpg", "warning_over.jpg"}};
-const PictureGroup* const PICTURE_GROUPS[] = {&MAIN_PICTURES, &MENU_PICTURES, &SUB_MENU_PICTURES,
-                                              &WARNING_PICTURES};
+PictureGroup pictureGroup(SkinWindow window) {
+    PictureGroup group;
+    for (const SkinPicture& picture : SKIN_PICTURES) {
+        if (picture.window != window) continue;
+        if (picture.mask) {
+            group.mask = picture.file;
+        } else {
+            group.looks.push_back(picture.file);
+        }
+    }
+    return group;
+}
+
+constexpr SkinWindow SKIN_WINDOWS[] = {SkinWindow::Main, SkinWindow::Menu, SkinWindow::SubMenu,
+                                       SkinWindow::Warning};
 
 constexpr std::string_view EMPTY_NAME = "empty function name";
 constexpr std::string_view ITEM_FIELDS[] = {"x", "y", "width", "height"};
@@ -67,21 +69,15 @@ std::string sizeText(const JpegSize& size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// A whole decimal number as the layout means it: blanks around it, an optional sign, digits,
-// and a value that fits in 32 bits. toInt() would accept more ("9q", ""), silently.
+// A whole decimal number as the layout means it: blanks around it, then what parseNumber
+// takes, within 32 bits. toInt() would accept more ("9q", "", "+-5" as 0), silently.
 bool isNumberField(std::string_view text) {
     const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    // One sign at most: the program reads "+-5" as 0.
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-    if (digits.empty() || digits.front() == '+' || (digits.front() == '-' && text.front() == '+')) {
-        return false;
-    }
-    std::int32_t value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return ec == std::errc{} && end == digits.data() + digits.size();
+    long value = 0;
+    return parseNumber(text, value) && value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
 }
 
 bool isBlank(std::string_view text) {
@@ -103,12 +99,12 @@ class LayoutChecker {
     explicit LayoutChecker(Context& ctx) : ctx_(ctx) {}
 
     int run() {
-        mainSize_ = readJpegSizeOfFile(absolute(skinsRelative() / MAIN_PICTURES.mask));
-        warningSize_ = readJpegSizeOfFile(absolute(skinsRelative() / WARNING_PICTURES.mask));
+        mainSize_ = readJpegSizeOfFile(absolute(skinsRelative() / picture::MAIN_MASK));
+        warningSize_ = readJpegSizeOfFile(absolute(skinsRelative() / picture::WARNING_MASK));
         for (const int language : LANGUAGES) {
             for (const Layout layout : LAYOUT_LOAD_ORDER) checkLayoutFile(language, layout);
         }
-        for (const PictureGroup* group : PICTURE_GROUPS) checkPictures(*group);
+        for (const SkinWindow window : SKIN_WINDOWS) checkPictures(pictureGroup(window));
 
         if (problems_ == 0) {
             ctx_.out << "layout check: no problems (" << layoutFiles_ << " layout files, "
@@ -144,7 +140,7 @@ class LayoutChecker {
         ++layoutFiles_;
         file_ = layoutFileOf(skinsRelative(), language, layout);
         fileName_ = file_.generic_string();
-        if (!IniFiles::exists(absolute(file_))) {
+        if (!ini_.exists(absolute(file_))) {
             report(fileName_, "missing layout file");
             ++missingLayoutFiles_;
             return;
@@ -156,21 +152,21 @@ class LayoutChecker {
         reader_ = &reader;
         switch (layout) {
             case Layout::Main:
-                checkItems(MAIN_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask, mainitem::UNUSED_FIRST);
+                checkItems(MAIN_ITEM_COUNT, mainSize_, picture::MAIN_MASK, mainitem::UNUSED_FIRST);
                 checkFunctionNames();
                 break;
             case Layout::Colour:
-                checkItems(COLOUR_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask);
+                checkItems(COLOUR_ITEM_COUNT, mainSize_, picture::MAIN_MASK);
                 break;
             case Layout::Advanced:
-                checkItems(ADVANCED_ITEM_COUNT, mainSize_, MAIN_PICTURES.mask);
+                checkItems(ADVANCED_ITEM_COUNT, mainSize_, picture::MAIN_MASK);
                 checkRect(SECTION_EDIT, advanceditem::REPEAT_COUNT_EDIT_KEY);
                 checkRect(SECTION_EDIT, advanceditem::MACRO_NAME_EDIT_KEY);
                 checkRect(SECTION_MACRODISPLAY, advanceditem::MACRO_LIST_KEY);
                 checkRect(SECTION_MACRODISPLAY, advanceditem::EVENT_LIST_KEY);
                 break;
             case Layout::Warning:
-                checkItems(WARNING_ITEM_COUNT, warningSize_, WARNING_PICTURES.mask);
+                checkItems(WARNING_ITEM_COUNT, warningSize_, picture::WARNING_MASK);
                 break;
         }
         reader_ = nullptr;
@@ -269,7 +265,7 @@ class LayoutChecker {
             report(where(section, key), "empty rectangle " + rect);
         } else if (mainSize_ && !insidePicture(r.left, r.top, r.right, r.bottom, *mainSize_)) {
             report(where(section, key), "rectangle " + rect + " lies outside " +
-                                            std::string(MAIN_PICTURES.mask) + " (" +
+                                            std::string(picture::MAIN_MASK) + " (" +
                                             sizeText(*mainSize_) + ")");
         }
     }
@@ -316,7 +312,7 @@ class LayoutChecker {
     }
 
     Context& ctx_;
-    IniFiles ini_;
+    PosixIniFiles ini_;
     CollectingSink sink_;
     RecordedEnd end_;
     SkinEntryReader* reader_ = nullptr;

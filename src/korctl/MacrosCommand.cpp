@@ -8,6 +8,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -88,7 +89,7 @@ int macrosCommand(Context& ctx) {
     std::filesystem::path file = args[1];
     if (file.is_relative()) file = ctx.folder / file;
 
-    IniFiles ini;
+    PosixIniFiles ini;
     CountingSink sink;
     if (isBuiltInFile(file)) {
         BuiltInMacroTable table;

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "config/FileSets.h"
+#include "core/DriverState.h"
 #include "korctl/Korctl.h"
-#include "macro/DriverState.h"
 #include "macro/KeyNames.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
 #include "platform/Ini.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -149,7 +150,8 @@ int playCommand(Context& ctx) {
         return usageError(ctx, problem);
     }
     if (!ctx.emulate) return usageError(ctx, "plays only on the virtual mouse: add --emulate");
-    if (!IniFiles::exists(configPathOf(ctx.folder))) {
+    PosixFiles files;
+    if (!files.isReadableFile(configPathOf(ctx.folder))) {
         ctx.err << "korctl play: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
@@ -159,7 +161,7 @@ int playCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "play");
-    DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages});
+    DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages, files});
     state.loadConfiguration();
 
     const int count = state.userMacros.count();
@@ -183,19 +185,29 @@ int playCommand(Context& ctx) {
         ctx.err << "korctl play: cannot make a temporary folder\n";
         return EXIT_FAILED;
     }
-    IniFiles scratchIni;
+    IniFiles scratchIni(files);
     ConfigFile scratchConfig(scratchIni, state.model, scratch.path);
     ApplyTargets targets{scratchConfig, state.channel, desktop, {}};
     ApplySettings(state.model, targets);
 
     VirtualQ5& mouse = bus.q5();
+    // The timeline is printed as the mouse sends it; the mouse keeps no log, so memory stays
+    // bounded however long the macro plays.
+    mouse.setLogLimit(0);
+    mouse.clearLogs();
+    const Duration pressed = clock.now();
+    std::size_t sentByMouse = 0;
+    mouse.setHostListener([&](const HostEvent& event) {
+        sentByMouse += event.kind == HostEventKind::VendorInput;
+        HostEvent e = event;
+        e.time -= pressed;
+        ctx.out << timelineLine(e) << '\n';
+    });
+
     HidDevice* input = state.link.readDevice();
     std::size_t reportsRead = 0;
     // The reader's work: every input report the mouse has sent since the last call.
     auto readReports = [&] {
-        std::size_t sentByMouse = 0;
-        for (const HostEvent& e : mouse.hostLog())
-            sentByMouse += e.kind == HostEventKind::VendorInput;
         for (; reportsRead < sentByMouse && input; ++reportsRead) {
             std::array<std::uint8_t, REPORT_BUFFER_SIZE> buffer{};
             const std::size_t length =
@@ -206,8 +218,6 @@ int playCommand(Context& ctx) {
         }
     };
 
-    mouse.clearLogs();
-    const Duration pressed = clock.now();
     mouse.press(PLAY_BUTTON);
     readReports();
     auto release = [&] {
@@ -228,11 +238,8 @@ int playCommand(Context& ctx) {
         state.flags.finishServing();
     }
     clock.runAll();  // a release after the end of the macro
-
-    for (HostEvent e : mouse.hostLog()) {
-        e.time -= pressed;
-        ctx.out << timelineLine(e) << '\n';
-    }
+    mouse.setHostListener({});
+    ctx.out.flush();
     return EXIT_OK;
 }
 

@@ -6,6 +6,7 @@
 #include "config/FileSets.h"
 #include "korctl/Korctl.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::korctl {
 
@@ -22,8 +23,9 @@ int usageError(Context& ctx, const std::string& what) {
 }  // namespace
 
 // profile show N [--reset]: the 23 settings of profile N of config.ini in the data folder, as
-// loading reads them, one KEY=VALUE line each in the order a save writes them. --reset shows
-// the factory section a reset would read for N instead.
+// loading reads them (the defaults for a section that does not exist), one KEY=VALUE line each
+// in the order a save writes them. --reset shows the factory section a reset would read for N
+// instead.
 int profileCommand(Context& ctx) {
     const auto& args = ctx.args;
     if (args.empty() || args[0] != "show") {
@@ -47,16 +49,16 @@ int profileCommand(Context& ctx) {
     if (!profile) return usageError(ctx, "missing profile number");
 
     const auto configPath = configPathOf(ctx.folder);
-    if (!IniFiles::exists(configPath)) {
+    PosixIniFiles ini;
+    if (!ini.exists(configPath)) {
         ctx.err << "korctl profile: no config.ini in '" << ctx.folder.string() << "'\n";
         return EXIT_ERROR;
     }
 
-    IniFiles ini;
     const int n = static_cast<int>(*profile);
     const std::string section =
         reset ? factorySection(n, readLanguage(ini, configPath)) : profileSection(n);
-    const auto values = profileValues(readProfileSection(ini, configPath, section));
+    const auto values = profileValues(loadProfileSection(ini, configPath, section));
     for (std::size_t i = 0; i < PROFILE_KEY_COUNT; ++i) {
         ctx.out << PROFILE_KEYS[i] << '=' << values[i] << '\n';
     }

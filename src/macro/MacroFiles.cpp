@@ -48,7 +48,7 @@ struct FileMacros {
 FileMacros readMacroFile(const std::filesystem::path& file, std::size_t capacity, IniFiles& ini,
                          MessageSink& messages) {
     FileMacros result;
-    if (!IniFiles::exists(file)) {
+    if (!ini.exists(file)) {
         messages.showMessage(MSG_FILE_NOT_FOUND);
         return result;
     }

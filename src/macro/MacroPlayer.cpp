@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include "config/FunctionCodes.h"
 #include "config/SettingsRules.h"
+#include "device/DeviceValues.h"
 
 namespace kor {
 
 namespace {
 
-constexpr int FIRST_CONSUMER_CODE = 21, LAST_CONSUMER_CODE = 30;
-constexpr int FIRST_BUILT_IN_CODE = 31, LAST_BUILT_IN_CODE = 38;
-constexpr int CALCULATOR_CODE = 39, COMMAND_PROMPT_CODE = 40;
-constexpr int FIRST_USER_MACRO_CODE = 41, LAST_USER_MACRO_CODE = 52;
 constexpr int RELEASE_PAUSE_MS = 10;
 
 }  // namespace

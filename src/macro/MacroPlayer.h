@@ -7,7 +7,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/MouseSettings.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "macro/KeyNames.h"
 #include "macro/MacroRecord.h"

@@ -22,6 +22,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 
 namespace kor {
@@ -84,7 +85,7 @@ using ProfileValues = std::array<int, PROFILE_KEY_COUNT>;
 
 // A profile section as the program reads it.
 ProfileValues programValues(const std::string& section) {
-    IniFiles ini;
+    PosixIniFiles ini;
     return profileValues(readProfileSection(ini, configPathOf(OUT_DIR), section));
 }
 
@@ -124,9 +125,9 @@ bool offeredByPopups(int code) {
 // config.ini
 
 TEST(ShippedConfig, InitSelectsProfileOneInEnglish) {
-    IniFiles ini;
+    PosixIniFiles ini;
     const fs::path config = configPathOf(OUT_DIR);
-    ASSERT_TRUE(IniFiles::exists(config));
+    ASSERT_TRUE(ini.exists(config));
     EXPECT_EQ(readCurConfig(ini, config), 1);
     EXPECT_EQ(readLanguage(ini, config), 1);
 }
@@ -204,7 +205,7 @@ TEST(ShippedConfig, ProfileOneHoldsTheResetDefaults) {
 }
 
 TEST(ShippedConfig, ProfilesTwoToFiveEqualTheirFactorySections) {
-    IniFiles ini;
+    PosixIniFiles ini;
     const int language = readLanguage(ini, configPathOf(OUT_DIR));
     for (int n = 2; n <= 5; ++n) {
         SCOPED_TRACE(n);
@@ -237,7 +238,7 @@ TEST(ShippedConfig, BoundMacrosExist) {
         {"CfgReset4", 0}, {"CfgReset5", 0}, {"CfgReset_EN5", 1}, {"Config1", 1},   {"Config2", 1},
         {"Config3", 1},   {"Config4", 1},   {"Config5", 1},
     };
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     BuiltInMacroTable builtIn;
     loadBuiltInMacros(builtInMacroFileOf(OUT_DIR), builtIn, ini, sink);
@@ -293,7 +294,7 @@ TEST(ShippedReset, ResetInEitherLanguageGivesTheFactoryData) {
             fs::copy(OUT_DIR / "skins" / dir / "defMacro.dat",
                      folder / "skins" / dir / "defMacro.dat");
         }
-        IniFiles ini;
+        PosixIniFiles ini;
         ASSERT_TRUE(
             ini.set(folder / "config.ini", INIT_SECTION, VER_SEL_KEY, std::to_string(language)));
 
@@ -349,7 +350,7 @@ struct Loaded {
 };
 
 Loaded load(const MacroFileCase& c) {
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     Loaded loaded;
     if (c.builtIn) {

@@ -22,6 +22,7 @@
 #include "config/SkinLayout.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 
 namespace kor::skintest {
@@ -59,7 +60,7 @@ struct LoadedLayouts {
 };
 
 inline LoadedLayouts loadLayouts(const fs::path& skinsFolder, int language) {
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingMessages messages;
     RecordingProgramEnd end;
     SkinEntryReader reader(ini, messages, end);

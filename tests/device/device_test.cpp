@@ -10,11 +10,12 @@
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
 #include "device/Apply.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "device/MouseLink.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -69,6 +70,11 @@ TEST(FeatureChannel, PayloadsOfTheSettingCommands) {
          [](FeatureChannel& c) { c.sendFireTime(300); },
          {7, 0x12, 0x00, 0x25, 0, 0, 0, 0}},
         {"fire 7", [](FeatureChannel& c) { c.sendFireTime(7); }, {7, 0x12, 0, 0, 0, 0, 0, 0}},
+        // A hand-edited FIRE_TIME outside 0 ... 300 goes out as the nearest of them.
+        {"fire -999", [](FeatureChannel& c) { c.sendFireTime(-999); }, {7, 0x12, 0, 0, 0, 0, 0, 0}},
+        {"fire 100000",
+         [](FeatureChannel& c) { c.sendFireTime(100000); },
+         {7, 0x12, 0x00, 0x25, 0, 0, 0, 0}},
         {"dpi slot 1",
          [](FeatureChannel& c) { c.sendDpiSlot(1, 2, dpiStepCodeOf(11), 0x0B); },
          {7, 0x09, 0x42, 0xF9, 0x0B}},
@@ -298,14 +304,14 @@ TEST(InputReader, ThreadReadsTheMouseAndStopsOnRequest) {
 struct ApplyDesk : Desk {
     ApplyDesk() : config(ini, model, folder.path()) { EXPECT_TRUE(link.FindMouse()); }
     test::TempFolder folder{"kor_apply"};
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     ConfigFile config;
     MemoryDesktopSettings desktop;
     int repaints = 0;
-    void apply() {
+    bool apply() {
         ApplyTargets targets{config, channel, desktop, [this] { ++repaints; }};
-        ApplySettings(model, targets);
+        return ApplySettings(model, targets);
     }
 };
 
@@ -369,6 +375,58 @@ TEST(ApplySettings, DesktopSettingsAndSaves) {
     EXPECT_EQ(desk.desktop.wheelWrites, 2);
     EXPECT_EQ(desk.desktop.speed, 1);
     EXPECT_EQ(desk.sent.size(), 14u);
+}
+
+TEST(ApplySettings, ADpiLevelChangedDuringTheApplyLeavesTheReportsAgreeing) {
+    ApplyDesk desk;
+    putResetDefaults(desk.model.settings);
+    desk.model.settings.DPI_LEVEL = 1;
+    desk.model.currentProfile = 2;
+    // The playback thread's part, played by the channel: a DPI button press after every report.
+    desk.channel.setObserver([&desk](std::span<const std::uint8_t> r) {
+        desk.sent.emplace_back(r.begin(), r.end());
+        desk.model.settings.DPI_LEVEL = (desk.model.settings.DPI_LEVEL + 1) % 4;
+    });
+    EXPECT_TRUE(desk.apply());
+    ASSERT_EQ(desk.sent.size(), 14u);
+    for (std::size_t j = 8; j < 12; ++j) {
+        ASSERT_EQ(desk.sent[j][1], 0x09) << j;
+        EXPECT_EQ(desk.sent[j][2], 0x41) << j;  // level 1 in all four
+    }
+    EXPECT_EQ(desk.bus.q5().state().dpiLevel, 1);
+    const fs::path file = desk.config.configPath();
+    // The applied profile holds what was sent; the current profile what the model holds now.
+    EXPECT_EQ(readProfileSection(desk.ini, file, "Config6").DPI_LEVEL, 1);
+    EXPECT_EQ(readProfileSection(desk.ini, file, "Config2").DPI_LEVEL,
+              desk.model.settings.DPI_LEVEL);
+    EXPECT_NE(desk.model.settings.DPI_LEVEL, 1);
+}
+
+TEST(ApplySettings, FireTimeOutOfRangeReachesTheMouseAsTheNearestAndStaysInTheFile) {
+    const std::pair<std::int32_t, std::uint16_t> cases[] = {
+        {-999, 0}, {-1, 0}, {7, 0}, {50, 6}, {300, 37}, {301, 37}, {INT_MAX, 37}};
+    for (auto [fireTime, units] : cases) {
+        ApplyDesk desk;
+        putResetDefaults(desk.model.settings);
+        desk.model.settings.FIRE_TIME = fireTime;
+        desk.model.currentProfile = 1;
+        desk.apply();
+        EXPECT_EQ(desk.bus.q5().state().fireInterval, units) << fireTime;
+        EXPECT_EQ(desk.model.settings.FIRE_TIME, fireTime);
+        EXPECT_EQ(desk.ini.get(desk.config.configPath(), "Config1", "FIRE_TIME", "", 16),
+                  std::to_string(fireTime));
+    }
+}
+
+TEST(ApplySettings, AFailedSaveIsReportedAndTheReportsStillGoOut) {
+    ApplyDesk desk;
+    putResetDefaults(desk.model.settings);
+    desk.model.currentProfile = 1;
+    fs::create_directory(desk.config.configPath());  // config.ini cannot be written
+    EXPECT_FALSE(desk.apply());
+    EXPECT_EQ(desk.sent.size(), 14u);
+    fs::remove(desk.config.configPath());
+    EXPECT_TRUE(desk.apply());
 }
 
 }  // namespace

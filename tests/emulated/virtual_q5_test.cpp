@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -148,6 +150,54 @@ TEST_F(Q5Fixture, GarbageOfAnyLengthIsLoggedAndNeverReadPastItsEnd) {
     const Q5State s = mouse.state();
     EXPECT_LE(s.dpiLevel, 3);
     EXPECT_LE(s.wheelMode, 1);
+}
+
+TEST_F(Q5Fixture, LogsKeepTheNewestEntriesUpToTheLimitAndCountTheRest) {
+    std::vector<HostEvent> heard;
+    mouse.setHostListener([&](const HostEvent& e) { heard.push_back(e); });
+    EXPECT_EQ(mouse.hostLog().size(), 0u);
+    // Key 4 + k down then up, three times: six reports, six host events.
+    auto play = [&] {
+        for (std::uint8_t k = 0; k < 3; ++k) {
+            clock.advance(1ms);
+            send({7, 0x15, static_cast<std::uint8_t>(4 + k), 0, 0, 0, 0, 0});
+            send({7, 0x15, 0, 0, 0, 0, 0, 0});
+        }
+    };
+    struct Case {
+        std::size_t limit;
+        std::size_t kept;
+    };
+    for (const Case c : {Case{100, 6}, Case{4, 4}, Case{0, 0}}) {
+        mouse.clearLogs();
+        heard.clear();
+        mouse.setLogLimit(c.limit);
+        play();
+        EXPECT_EQ(heard.size(), 6u) << c.limit;  // the listener hears everything
+        const auto log = mouse.hostLog();
+        ASSERT_EQ(log.size(), c.kept) << c.limit;
+        // The newest entries are the ones kept.
+        EXPECT_TRUE(
+            std::equal(log.begin(), log.end(), heard.end() - static_cast<std::ptrdiff_t>(c.kept)));
+        EXPECT_EQ(mouse.hostEventsDropped(), 6 - c.kept) << c.limit;
+        const auto features = mouse.featureLog();
+        ASSERT_EQ(features.size(), c.kept) << c.limit;
+        EXPECT_EQ(mouse.featureReportsDropped(), 6 - c.kept) << c.limit;
+        if (c.kept > 0) {
+            EXPECT_EQ(features.back().bytes, (Bytes{7, 0x15, 0, 0, 0, 0, 0, 0}));
+        }
+    }
+    // Lowering the limit trims what is there; clearing resets the counts.
+    mouse.setLogLimit(10);
+    play();
+    mouse.setLogLimit(2);
+    EXPECT_EQ(mouse.hostLog().size(), 2u);
+    EXPECT_EQ(mouse.hostEventsDropped(), 6u + 4u);
+    mouse.clearLogs();
+    EXPECT_EQ(mouse.hostEventsDropped(), 0u);
+    EXPECT_EQ(mouse.featureReportsDropped(), 0u);
+    // The state follows every report whatever the logs keep.
+    EXPECT_EQ(mouse.state().heldKeys, (std::array<std::uint8_t, 6>{}));
 }
 
 TEST_F(Q5Fixture, KeySlotChangesBecomeReleasesThenPressesInSlotOrder) {

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Korctl.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
@@ -83,7 +86,7 @@ class DeviceCommandsTest : public ::testing::Test {
 
     test::KorctlFolder korctl_{"kor_devcmd"};
     const test::TempFolder& dir = korctl_.dir;
-    IniFiles ini;
+    PosixIniFiles ini;
 };
 
 TEST_F(DeviceCommandsTest, ApplyEmulatePrintsTheReportsAndTheMouseAndSavesAsApplying) {
@@ -163,6 +166,53 @@ TEST_F(DeviceCommandsTest, ApplyRefusesWhatItCannotDo) {
         // Nothing was applied, so nothing was saved.
         EXPECT_EQ(ini.get(configPathOf(dir), "Config6", "K0", "none", 10), "none") << c.what;
     }
+}
+
+// While it lives, every write of a file beyond `bytes` fails, as on a full disk (the limit
+// holds for root too, unlike a read-only folder).
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write instead of the signal
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit old_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+TEST_F(DeviceCommandsTest, ApplyThatCannotSaveSaysSoWithStatusOne) {
+    writeConfig(1, 1, [](MouseSettings&) {});
+    writeAllMacros();
+    const std::string before = fileText(configPathOf(dir));
+    Result r{};
+    {
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.ok());
+        r = run({"apply", "--emulate"});
+    }
+    EXPECT_EQ(r.status, EXIT_FAILED);
+    EXPECT_EQ(r.err, "korctl apply: could not save '" + configPathOf(dir).string() +
+                         "' (read-only folder or disk full?); it does not hold what was "
+                         "applied\n");
+    EXPECT_EQ(linesOf(r.out).front(), "07 10 01 01 00 00 00 00");  // the mouse got the settings
+    EXPECT_EQ(fileText(configPathOf(dir)), before);
+    // With room again, the same apply saves and succeeds.
+    r = run({"apply", "--emulate"});
+    EXPECT_EQ(r.status, EXIT_OK);
+    EXPECT_NE(fileText(configPathOf(dir)), before);
 }
 
 bool q5Attached() {
@@ -273,6 +323,16 @@ TEST_F(DeviceCommandsTest, PlayRefusesBadArgumentsWithOneLine) {
         {{"play", "0", "--emulate", "--hold"},
          "korctl play: --hold needs a number of milliseconds" + usage},
         {{"play", "0", "1", "--emulate"}, "korctl play: unknown word '1'" + usage},
+        // Two signs are no number, wherever a number goes.
+        {{"play", "+-0", "--emulate"}, "korctl play: N must be a number, not '+-0'" + usage},
+        {{"play", "-+0", "--emulate"}, "korctl play: unknown word '-+0'" + usage},
+        {{"play", "--1", "--emulate"}, "korctl play: unknown word '--1'" + usage},
+        {{"play", "0", "--emulate", "--hold", "+-0"},
+         "korctl play: --hold takes 0 ... 3600000 ms, not '+-0'" + usage},
+        {{"play", "0", "--emulate", "--hold=-+5"},
+         "korctl play: --hold takes 0 ... 3600000 ms, not '-+5'" + usage},
+        {{"play", "0", "--emulate", "--hold", "--1"},
+         "korctl play: --hold takes 0 ... 3600000 ms, not '--1'" + usage},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);

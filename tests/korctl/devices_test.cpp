@@ -12,6 +12,7 @@
 #include "korctl/Korctl.h"
 #include "linux/FakeSysfs.h"
 #include "platform/linux/HidrawBus.h"
+#include "platform/linux/LinuxWorkerPriority.h"
 
 namespace kor::korctl {
 namespace {
@@ -163,7 +164,24 @@ TEST_F(DevicesCommandTest, CommandReadsTheGivenTree) {
     const RunResult r = runKorctl(
         {"devices", "--sysfs-root", tree.sysfs().string(), "--dev-root", tree.dev().string()});
     EXPECT_EQ(r.status, EXIT_OK) << r.err;
-    EXPECT_EQ(r.out, listed);
+    // The listing, then the priority the program's workers would get on this machine.
+    LinuxWorkerPriority priority;
+    EXPECT_EQ(r.out, listed + "Worker priority: " + describe(priority.expectedRaise()) + "\n");
+}
+
+TEST(DevicesCommand, SaysWhichRaiseTheWorkersWouldGet) {
+    struct Fixed final : WorkerPriority {
+        WorkerRaise raise;
+        WorkerRaise raiseCurrentThread() override { return {}; }
+        WorkerRaise expectedRaise() override { return raise; }
+    };
+    Fixed priority;
+    priority.raise.kind = RaiseKind::RoundRobin;
+    priority.raise.level = 10;
+    priority.raise.route = RaiseRoute::RealtimeKit;
+    std::ostringstream out;
+    printWorkerPriority(priority, out);
+    EXPECT_EQ(out.str(), "Worker priority: real-time round-robin 10 (RealtimeKit)\n");
 }
 
 TEST(DevicesCommand, BadArguments) {

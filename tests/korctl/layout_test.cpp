@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "config/jpeg_fixture.h"
-#include "config/skinlayout_fixture.h"
+#include "config/skin_layout_fixture.h"
 #include "korctl/Korctl.h"
 
 namespace kor {

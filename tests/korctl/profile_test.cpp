@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,11 +61,17 @@ TEST_F(ProfileCommandTest, ShowsTheProfileInWriteOrderAsLoadingReadsIt) {
                             6, 0, 15, 1,  10, 0,  9,   4, 2, 2, 1234}));
 }
 
-TEST_F(ProfileCommandTest, MissingSectionShowsZeros) {
-    writeConfig("[Init]\nCurConfig=1\n");
-    const Result r = run({"profile", "show", "0"});
-    EXPECT_EQ(r.status, EXIT_OK);
-    EXPECT_EQ(r.out, lines({}));
+TEST_F(ProfileCommandTest, MissingSectionShowsTheDefaults) {
+    writeConfig("[Init]\nCurConfig=1\n[Config2]\nK0=9\n");
+    const std::string defaults =
+        lines({1, 3, 2, 5, 4, 16, 15, 0, 0, 0, 3, 1, 6, 1, 8, 1, 10, 1, 0, 4, 2, 2, 50});
+    for (const char* n : {"0", "1", "3"}) {
+        const Result r = run({"profile", "show", n});
+        EXPECT_EQ(r.status, EXIT_OK) << n;
+        EXPECT_EQ(r.out, defaults) << n;
+    }
+    EXPECT_EQ(run({"profile", "show", "4", "--reset"}).out, defaults);  // no CfgReset4
+    EXPECT_EQ(run({"profile", "show", "2"}).out, lines({9}));           // missing keys read 0
 }
 
 TEST_F(ProfileCommandTest, ResetReadsTheFactorySectionOfTheConfiguredLanguage) {
@@ -102,6 +109,10 @@ TEST_F(ProfileCommandTest, BadRequestsGiveOneErrorLine) {
         {"profile", "show", "-1"},
         {"profile", "show", "x"},
         {"profile", "show", "1.5"},
+        {"profile", "show", "+-0"},  // one sign at most
+        {"profile", "show", "-+5"},
+        {"profile", "show", "--1"},
+        {"profile", "show", "++1"},
         {"profile", "show", "1", "extra"},
         {"profile", "show", "1", "2"},
         {"profile", "show", "1", "--reset", "--reset"},
@@ -116,6 +127,43 @@ TEST_F(ProfileCommandTest, BadRequestsGiveOneErrorLine) {
         ASSERT_FALSE(r.err.empty()) << joined;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << joined << ": " << r.err;
     }
+}
+
+TEST(KorctlNumbers, OneSignAtMostThenDigitsOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        long value;
+    };
+    const Case cases[] = {
+        {"0", true, 0},     {"+7", true, 7},
+        {"-12", true, -12}, {"007", true, 7},
+        {"", false, 0},     {"+", false, 0},
+        {"-", false, 0},    {"+-0", false, 0},
+        {"-+5", false, 0},  {"--1", false, 0},
+        {"++1", false, 0},  {" 1", false, 0},
+        {"1 ", false, 0},   {"1.5", false, 0},
+        {"9q", false, 0},   {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        long value = 42;
+        EXPECT_EQ(parseNumber(c.text, value), c.ok) << "'" << c.text << "'";
+        EXPECT_EQ(value, c.ok ? c.value : 42) << "'" << c.text << "'";  // untouched on failure
+    }
+}
+
+TEST_F(ProfileCommandTest, OutputThatCannotBeWrittenIsAFailure) {
+    writeConfig("[Config1]\nK0=1\n");
+    const std::string command = std::string(KOR_KORCTL) + " profile show 1 --folder '" +
+                                dir.path().string() + "' >/dev/full 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), EXIT_FAILED);
+    // The same to a place that takes it succeeds.
+    EXPECT_EQ(std::system((std::string(KOR_KORCTL) + " profile show 1 --folder '" +
+                           dir.path().string() + "' >/dev/null")
+                              .c_str()),
+              0);
 }
 
 TEST_F(ProfileCommandTest, MissingConfigFileIsAnError) {

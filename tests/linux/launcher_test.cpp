@@ -50,16 +50,36 @@ TEST(LinuxLauncher, PicksTheFirstCandidateOnThePath) {
 
 TEST(LinuxLauncher, SpawnsWithArgumentsAndFailsQuietly) {
     TempPath path;
+    LinuxLauncher launcher;
     // The child writes its argument into a pipe; reading it blocks until the child has run.
     const fs::path marker = path.dir() / "ran";
     ASSERT_EQ(::mkfifo(marker.c_str(), 0600), 0);
     path.addScript("xdg-open", "echo \"$1\" > '" + marker.string() + "'");
-    ASSERT_TRUE(LinuxLauncher::spawnDetached({"xdg-open", "https://example.invalid/"}));
+    ASSERT_TRUE(launcher.spawnDetached({"xdg-open", "https://example.invalid/"}));
     std::string line;
     std::getline(std::ifstream(marker), line);
     EXPECT_EQ(line, "https://example.invalid/");
-    EXPECT_FALSE(LinuxLauncher::spawnDetached({"no-such-program-here"}));
-    EXPECT_FALSE(LinuxLauncher::spawnDetached({""}));
+    EXPECT_FALSE(launcher.spawnDetached({"no-such-program-here"}));
+    EXPECT_FALSE(launcher.spawnDetached({""}));
+}
+
+TEST(LinuxLauncher, ReapsEndedChildrenAndEndsWhileOneStillRuns) {
+    TempPath path;
+    const fs::path gate = path.dir() / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    // The first child ends at once; the second waits on the pipe until the test opens it.
+    path.addScript("quick", "exit 0");
+    path.addScript("slow", "read line < '" + gate.string() + "'");
+    {
+        LinuxLauncher launcher;
+        ASSERT_TRUE(launcher.spawnDetached({"quick"}));
+        launcher.waitForChildren();
+        EXPECT_EQ(launcher.runningChildren(), 0u);
+        ASSERT_TRUE(launcher.spawnDetached({"slow"}));
+        EXPECT_EQ(launcher.runningChildren(), 1u);
+        // Destroying the launcher here must not wait for the slow child.
+    }
+    std::ofstream(gate) << "go\n";
 }
 
 }  // namespace

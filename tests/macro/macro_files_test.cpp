@@ -10,6 +10,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 
 namespace kor {
@@ -94,7 +95,7 @@ class MacroFilesTest : public testing::Test {
     }
 
     fs::path dir;
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     MacroTable table;
     BuiltInMacroTable builtIn;

@@ -16,7 +16,7 @@
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
 #include "device/Apply.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "device/MouseLink.h"
 #include "macro/KeyNames.h"
@@ -27,6 +27,7 @@
 #include "platform/Launcher.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
 
@@ -156,7 +157,7 @@ class PlaybackTest : public ::testing::Test {
     EmulatedHidBus bus;
     MouseLink link;
     FeatureChannel channel;
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     ConfigFile config;
     MacroTable userMacros;

@@ -21,6 +21,7 @@
 #include "macro/MacroFiles.h"
 #include "platform/Ini.h"
 #include "platform/Messages.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
         m.currentMacro = m.count - 1;
     });
 
-    IniFiles ini;
+    PosixIniFiles ini;
     for (std::size_t i = 3; i < args.size(); ++i) {
         if (!writeChecked(args[i], table, ini)) return 1;
     }

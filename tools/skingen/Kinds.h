@@ -6,11 +6,11 @@
 
 #include "Layouts.h"
 #include "Style.h"
+#include "config/SkinPictures.h"
 
 namespace kor::skingen {
 
 // The three looks every skinned window is painted in.
-enum class Look { Normal, Over, Down };
 
 // What a painting routine needs besides the item.
 struct PaintEnv {

@@ -10,6 +10,7 @@
 #include "config/SkinItems.h"
 #include "config/SkinLayout.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::skingen {
 
@@ -65,7 +66,7 @@ class TableReader {
         : skinsFolder_(skinsFolder), language_(language), report_(report), strict_(strict) {}
 
     bool fileExists(Table table) {
-        if (IniFiles::exists(skinsFolder_ / layoutFile(language_, table))) return true;
+        if (ini_.exists(skinsFolder_ / layoutFile(language_, table))) return true;
         if (strict_) report_.error(fileName(language_, table), "layout file not found");
         return false;
     }
@@ -175,7 +176,7 @@ class TableReader {
             {SECTION_MACRODISPLAY, advanceditem::EVENT_LIST_KEY},
         };
         std::vector<Control> out;
-        if (!IniFiles::exists(skinsFolder_ / layoutFile(language_, Table::Advanced))) return out;
+        if (!ini_.exists(skinsFolder_ / layoutFile(language_, Table::Advanced))) return out;
         for (const auto& k : KEYS) {
             const QString section =
                 QString::fromLatin1(k.section.data(), static_cast<qsizetype>(k.section.size()));
@@ -197,7 +198,7 @@ class TableReader {
     }
 
   private:
-    IniFiles ini_;
+    PosixIniFiles ini_;
     std::filesystem::path skinsFolder_;
     int language_;
     Report& report_;

@@ -158,7 +158,7 @@ const PageDecor& decorOf(const Style& style, Page page) {
     switch (page) {
         case Page::Main:
             return style.mainDecor;
-        case Page::Advanced:
+        case Page::Macro:
             return style.advancedDecor;
         case Page::Colour:
             return style.colourDecor;
@@ -185,7 +185,7 @@ const std::vector<Item>& pageItems(const LayoutSet& set, Page page) {
     switch (page) {
         case Page::Main:
             return set.main;
-        case Page::Advanced:
+        case Page::Macro:
             return set.advanced;
         case Page::Colour:
             return set.colour;
@@ -209,49 +209,19 @@ void warningMark(QPainter& p, const QPointF& c, qreal size, const Palette& pal) 
 
 }  // namespace
 
-const std::vector<PictureSpec>& skinPictures() {
-    using W = PictureSpec::What;
-    static const std::vector<PictureSpec> PICTURES = {
-        {"main_mask.jpg", W::WindowMask},
-        {"main_normal.jpg", W::Page, Page::Main, Look::Normal},
-        {"main_over.jpg", W::Page, Page::Main, Look::Over},
-        {"main_down.jpg", W::Page, Page::Main, Look::Down},
-        {"advanced_normal.jpg", W::Page, Page::Advanced, Look::Normal},
-        {"advanced_over.jpg", W::Page, Page::Advanced, Look::Over},
-        {"advanced_down.jpg", W::Page, Page::Advanced, Look::Down},
-        {"color_normal_pink.jpg", W::Page, Page::Colour, Look::Normal, Led::Pink},
-        {"color_over_red.jpg", W::Page, Page::Colour, Look::Over, Led::Red},
-        {"color_down_purple.jpg", W::Page, Page::Colour, Look::Down, Led::Purple},
-        {"color_normal_gray.jpg", W::Page, Page::Colour, Look::Normal, Led::Gray},
-        {"color_over_blue.jpg", W::Page, Page::Colour, Look::Over, Led::Blue},
-        {"menu_mask.jpg", W::MenuMask},
-        {"menu_normal.jpg", W::Menu, Page::Main, Look::Normal},
-        {"menu_over.jpg", W::Menu, Page::Main, Look::Over},
-        {"menu_down.jpg", W::Menu, Page::Main, Look::Down},
-        {"advanced menu_mask.jpg", W::SubmenuMask},
-        {"advanced menu_normal.jpg", W::Submenu, Page::Main, Look::Normal},
-        {"advanced menu_over.jpg", W::Submenu, Page::Main, Look::Over},
-        {"advanced menu_down.jpg", W::Submenu, Page::Main, Look::Down},
-        {"warning_mask.jpg", W::WarningMask},
-        {"warning_normal.jpg", W::Warning, Page::Main, Look::Normal},
-        {"warning_over.jpg", W::Warning, Page::Main, Look::Over},
-    };
-    return PICTURES;
-}
-
-QColor ledColour(const Style& style, Led led) {
+QColor ledColour(const Style& style, LedColour led) {
     switch (led) {
-        case Led::None:
+        case LedColour::None:
             return {};
-        case Led::Pink:
+        case LedColour::Pink:
             return style.led.normalPink;
-        case Led::Red:
+        case LedColour::Red:
             return style.led.overRed;
-        case Led::Purple:
+        case LedColour::Purple:
             return style.led.downPurple;
-        case Led::Gray:
+        case LedColour::Gray:
             return style.led.normalGray;
-        case Led::Blue:
+        case LedColour::Blue:
             return style.led.overBlue;
     }
     return {};
@@ -286,7 +256,7 @@ QImage pagePicture(const Style& style, const LayoutSet& geometry, Page page, Loo
     paintFrame(p, style);
     p.setClipPath(windowShape(style));
     paintDecor(p, style, decorOf(style, page));
-    if (page == Page::Advanced) {
+    if (page == Page::Macro) {
         for (const Control& c : geometry.controls) paintWell(p, c.rect, style);
     }
     const PaintEnv env{style, look, led};
@@ -426,26 +396,21 @@ QImage appIcon(const Style& style) {
     return image;
 }
 
-QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& picture) {
-    using W = PictureSpec::What;
-    switch (picture.what) {
-        case W::WindowMask:
-            return maskOf(style.windowSize, windowShape(style));
-        case W::Page:
+QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const SkinPicture& picture) {
+    switch (picture.window) {
+        case SkinWindow::Main:
+            if (picture.mask) return maskOf(style.windowSize, windowShape(style));
             return pagePicture(style, geometry, picture.page, picture.look,
                                ledColour(style, picture.led));
-        case W::MenuMask:
+        case SkinWindow::Menu:
             // Only the size of the popup masks is used; black keeps every pixel inside.
-            return maskOf(style.menu.size(), wholeRect(style.menu.size()));
-        case W::Menu:
+            if (picture.mask) return maskOf(style.menu.size(), wholeRect(style.menu.size()));
             return popupPicture(style, style.menu, picture.look);
-        case W::SubmenuMask:
-            return maskOf(style.submenu.size(), wholeRect(style.submenu.size()));
-        case W::Submenu:
+        case SkinWindow::SubMenu:
+            if (picture.mask) return maskOf(style.submenu.size(), wholeRect(style.submenu.size()));
             return popupPicture(style, style.submenu, picture.look);
-        case W::WarningMask:
-            return maskOf(style.warningSize, warningShape(style));
-        case W::Warning:
+        case SkinWindow::Warning:
+            if (picture.mask) return maskOf(style.warningSize, warningShape(style));
             return warningPicture(style, geometry, picture.look);
     }
     return {};

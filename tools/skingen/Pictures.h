@@ -7,35 +7,9 @@
 #include "Kinds.h"
 #include "Layouts.h"
 #include "Style.h"
+#include "config/SkinPictures.h"
 
 namespace kor::skingen {
-
-enum class Page { Main, Advanced, Colour };
-
-// Which LED colour a colour-page picture shows.
-enum class Led { None, Pink, Red, Purple, Gray, Blue };
-
-// One picture of the skin set.
-struct PictureSpec {
-    enum class What {
-        WindowMask,
-        Page,
-        MenuMask,
-        Menu,
-        SubmenuMask,
-        Submenu,
-        WarningMask,
-        Warning
-    };
-    const char* file;  // the name in the skins folder
-    What what;
-    Page page = Page::Main;
-    Look look = Look::Normal;
-    Led led = Led::None;
-};
-
-// Every picture the program loads, with the names it loads them by.
-const std::vector<PictureSpec>& skinPictures();
 
 // The outline of the main window: a rectangle with its corners cut at 45 degrees.
 QPainterPath windowShape(const Style& style);
@@ -59,9 +33,9 @@ QImage warningPicture(const Style& style, const LayoutSet& geometry, Look look);
 QImage appIcon(const Style& style);
 
 // Draws the picture of picture with the shipped look.
-QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const PictureSpec& picture);
+QImage drawSkinPicture(const Style& style, const LayoutSet& geometry, const SkinPicture& picture);
 
 // The LED colour of a picture.
-QColor ledColour(const Style& style, Led led);
+QColor ledColour(const Style& style, LedColour led);
 
 }  // namespace kor::skingen

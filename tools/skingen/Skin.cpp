@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "config/SkinItems.h"
-#include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::skingen {
 
@@ -70,9 +70,9 @@ bool writeSkinPictures(const Style& style, const LayoutSet& geometry,
                        const std::filesystem::path& folder, Report& report) {
     if (!makeFolder(folder, report)) return false;
     bool ok = true;
-    for (const PictureSpec& picture : skinPictures()) {
-        ok = save(drawSkinPicture(style, geometry, picture), folder / picture.file, "JPG",
-                  style.jpegQuality, report) &&
+    for (const SkinPicture& picture : SKIN_PICTURES) {
+        ok = save(drawSkinPicture(style, geometry, picture), folder / std::string(picture.file),
+                  "JPG", style.jpegQuality, report) &&
              ok;
     }
     return ok;
@@ -88,9 +88,9 @@ QImage previewOf(const Style& style, const LayoutSet& set, Page page) {
 
     // Frame: profile 1, the page's tab and the language in use.
     copyItem(p, down, main, mainitem::profileTab(1));
-    const int pageTab = page == Page::Main       ? mainitem::PAGE_TAB_MAIN
-                        : page == Page::Advanced ? mainitem::PAGE_TAB_MACRO
-                                                 : mainitem::PAGE_TAB_COLOUR;
+    const int pageTab = page == Page::Main    ? mainitem::PAGE_TAB_MAIN
+                        : page == Page::Macro ? mainitem::PAGE_TAB_MACRO
+                                              : mainitem::PAGE_TAB_COLOUR;
     copyItem(p, down, main, pageTab);
     copyItem(p, down, main,
              set.language != 0 ? mainitem::LANGUAGE_ENGLISH : mainitem::LANGUAGE_CHINESE);
@@ -109,7 +109,7 @@ QImage previewOf(const Style& style, const LayoutSet& set, Page page) {
             }
             copyItem(p, down, main, mainitem::WHEEL_MODE_FIRST);
             break;
-        case Page::Advanced: {
+        case Page::Macro: {
             const auto& adv = set.advanced;
             copyItem(p, down, adv, advanceditem::POINTER_SPEED_FIRST + DEFAULT_POINTER_SPEED);
             copyItem(p, down, adv, advanceditem::WHEEL_SPEED_FIRST + DEFAULT_WHEEL_SPEED);
@@ -143,7 +143,7 @@ QImage previewOf(const Style& style, const LayoutSet& set, Page page) {
                 }
             }
             break;
-        case Page::Advanced:
+        case Page::Macro:
             for (const Item& item : set.advanced) {
                 QString text = item.label;
                 if (item.index == advanceditem::RECORD) text = set.language ? "Record" : "录制";
@@ -184,7 +184,7 @@ bool writePreviews(const Style& style, const LayoutSet& english, const LayoutSet
         const char* name;
     };
     constexpr Preview PAGES[] = {
-        {Page::Main, "main"}, {Page::Advanced, "advanced"}, {Page::Colour, "color"}};
+        {Page::Main, "main"}, {Page::Macro, "advanced"}, {Page::Colour, "color"}};
     bool ok = true;
     for (const LayoutSet* set : {&english, &chinese}) {
         for (const Preview& page : PAGES) {
@@ -211,9 +211,9 @@ QColor flatColour(int look, int id) {
 
 namespace {
 
-int flatLook(const PictureSpec& picture) {
-    if (picture.led == Led::Gray) return FLAT_LOOK_GRAY;
-    if (picture.led == Led::Blue) return FLAT_LOOK_BLUE;
+int flatLook(const SkinPicture& picture) {
+    if (picture.led == LedColour::Gray) return FLAT_LOOK_GRAY;
+    if (picture.led == LedColour::Blue) return FLAT_LOOK_BLUE;
     return static_cast<int>(picture.look);
 }
 
@@ -252,54 +252,52 @@ QImage flatMask(QSize size) {
 
 bool writeFlatSkin(const FlatOptions& options, Report& report) {
     // The English layouts when present, else the Chinese ones.
-    const int language = IniFiles::exists(options.folder / layoutFile(1, Table::Main)) ? 1 : 0;
+    const int language =
+        PosixFiles().isReadableFile(options.folder / layoutFile(1, Table::Main)) ? 1 : 0;
     const LayoutSet set = readLayoutSet(options.folder, language, report, false);
     const Style defaults;
-    using W = PictureSpec::What;
     bool ok = makeFolder(options.folder, report);
-    for (const PictureSpec& picture : skinPictures()) {
+    for (const SkinPicture& picture : SKIN_PICTURES) {
         if (!ok) break;
         const int look = flatLook(picture);
         QImage image;
-        switch (picture.what) {
-            case W::WindowMask:
-                image = flatMask(options.windowSize);
-                break;
-            case W::Page: {
+        switch (picture.window) {
+            case SkinWindow::Main:
+                if (picture.mask) {
+                    image = flatMask(options.windowSize);
+                    break;
+                }
                 image = flatPicture(options.windowSize, look);
                 fillItems(image, set.main, 0, mainitem::FRAME_LAST, look, FLAT_MAIN_ID);
                 if (picture.page == Page::Main) {
                     fillItems(image, set.main, mainitem::FRAME_LAST + 1, set.main.size() - 1, look,
                               FLAT_MAIN_ID);
-                } else if (picture.page == Page::Advanced) {
+                } else if (picture.page == Page::Macro) {
                     fillItems(image, set.advanced, 0, set.advanced.size() - 1, look,
                               FLAT_ADVANCED_ID);
                 } else {
                     fillItems(image, set.colour, 0, set.colour.size() - 1, look, FLAT_COLOUR_ID);
                 }
                 break;
-            }
-            case W::MenuMask:
-                image = flatMask(defaults.menu.size());
+            case SkinWindow::Menu:
+                image =
+                    picture.mask ? flatMask(defaults.menu.size()) : flatPopup(defaults.menu, look);
                 break;
-            case W::Menu:
-                image = flatPopup(defaults.menu, look);
+            case SkinWindow::SubMenu:
+                image = picture.mask ? flatMask(defaults.submenu.size())
+                                     : flatPopup(defaults.submenu, look);
                 break;
-            case W::SubmenuMask:
-                image = flatMask(defaults.submenu.size());
-                break;
-            case W::Submenu:
-                image = flatPopup(defaults.submenu, look);
-                break;
-            case W::WarningMask:
-                image = flatMask(defaults.warningSize);
-                break;
-            case W::Warning:
+            case SkinWindow::Warning:
+                if (picture.mask) {
+                    image = flatMask(defaults.warningSize);
+                    break;
+                }
                 image = flatPicture(defaults.warningSize, look);
                 fillItems(image, set.warning, 0, set.warning.size() - 1, look, FLAT_WARNING_ID);
                 break;
         }
-        ok = save(image, options.folder / picture.file, "JPG", options.quality, report);
+        ok =
+            save(image, options.folder / std::string(picture.file), "JPG", options.quality, report);
     }
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor::skingen {
 
@@ -184,7 +185,7 @@ class StyleReader {
         report_.error(where(section, key), QString("'%1' is not %2").arg(text, wanted));
     }
 
-    IniFiles ini_;
+    PosixIniFiles ini_;
     std::filesystem::path file_;
     Report& report_;
 };
@@ -208,7 +209,7 @@ QFont Style::decorFont(int pixels, int weight) const {
 
 Style loadStyle(const std::filesystem::path& file, Report& report) {
     Style style;
-    if (!IniFiles::exists(file)) {
+    if (!PosixFiles().isReadableFile(file)) {
         report.error(QString::fromStdString(file.string()), "style file not found");
         return style;
     }

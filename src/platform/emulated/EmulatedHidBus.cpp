@@ -175,7 +175,7 @@ class EmulatedHandle final : public HidDevice {
 EmulatedHidBus::EmulatedHidBus() : core_(std::make_shared<Core>()) {}
 
 EmulatedHidBus::EmulatedHidBus(Clock& clock, Options options) : EmulatedHidBus() {
-    std::vector<EmulatedDeviceSpec> desk;
+    std::vector<EmulatedDevice> desk;
     desk.push_back(
         {"keyboard",
          {0x0C0B, 0x0105},
@@ -197,19 +197,19 @@ EmulatedHidBus::EmulatedHidBus(Clock& clock, Options options) : EmulatedHidBus()
     }
 
     q5_ = std::make_shared<VirtualQ5>(clock, options.q5InputReportLength);
-    EmulatedDeviceSpec q5Spec{"Q5", {q5::VENDOR_ID, q5::PRODUCT_ID}, {}, q5_, options.q5Plugged};
-    q5Spec.collections = {{PAGE_DESKTOP, USAGE_MOUSE, 8, 0},
-                          {PAGE_DESKTOP, USAGE_KEYBOARD, 9, 0},
-                          {PAGE_CONSUMER, USAGE_CONSUMER_CONTROL, 3, 0}};
+    EmulatedDevice q5Entry{"Q5", {q5::VENDOR_ID, q5::PRODUCT_ID}, {}, q5_, options.q5Plugged};
+    q5Entry.collections = {{PAGE_DESKTOP, USAGE_MOUSE, 8, 0},
+                           {PAGE_DESKTOP, USAGE_KEYBOARD, 9, 0},
+                           {PAGE_CONSUMER, USAGE_CONSUMER_CONTROL, 3, 0}};
     const HidCaps input{PAGE_VENDOR_INPUT, 0x01, options.q5InputReportLength, 0};
     const HidCaps feature{PAGE_VENDOR_FEATURE, 0x01, 0, options.q5FeatureReportLength};
     std::vector<HidCaps> vendor;
     if (options.q5Collections != Q5Collections::FeatureOnly) vendor.push_back(input);
     if (options.q5Collections != Q5Collections::InputOnly) vendor.push_back(feature);
     if (options.q5FeatureCollectionFirst) std::reverse(vendor.begin(), vendor.end());
-    q5Spec.collections.insert(q5Spec.collections.end(), vendor.begin(), vendor.end());
+    q5Entry.collections.insert(q5Entry.collections.end(), vendor.begin(), vendor.end());
     const std::size_t at = std::min(options.q5Position, desk.size());
-    desk.insert(desk.begin() + static_cast<std::ptrdiff_t>(at), std::move(q5Spec));
+    desk.insert(desk.begin() + static_cast<std::ptrdiff_t>(at), std::move(q5Entry));
 
     for (auto& entry : desk) {
         const bool isQ5 = entry.firmware == q5_;
@@ -275,7 +275,7 @@ void EmulatedHidBus::setListener(Listener listener) {
     core_->listener = std::move(listener);
 }
 
-EmulatedHidBus::DeviceId EmulatedHidBus::addDevice(EmulatedDeviceSpec entry) {
+EmulatedHidBus::DeviceId EmulatedHidBus::addDevice(EmulatedDevice entry) {
     DeviceId id = 0;
     {
         std::lock_guard lock(core_->mutex);

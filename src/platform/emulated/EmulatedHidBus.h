@@ -32,7 +32,7 @@ class EmulatedFirmware {
 using InputSink = std::function<void(std::span<const std::uint8_t> report)>;
 
 // One emulated HID device: its identity and its top-level collections in enumeration order.
-struct EmulatedDeviceSpec {
+struct EmulatedDevice {
     std::string name;
     HidAttributes attributes;
     std::vector<HidCaps> collections;
@@ -92,7 +92,7 @@ class EmulatedHidBus final : public HidBus {
     void setListener(Listener listener) override;
 
     // Adds a device at the end of the enumeration order, without notifications.
-    DeviceId addDevice(EmulatedDeviceSpec entry);
+    DeviceId addDevice(EmulatedDevice entry);
     // An input sink for collection `collection` of a device, for its firmware to send with.
     InputSink inputSink(DeviceId device, std::size_t collection);
     // Plugging in an absent device or unplugging a present one notifies the listener; doing it

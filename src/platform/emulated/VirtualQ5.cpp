@@ -53,15 +53,39 @@ void VirtualQ5::connectInput(InputSink sink) {
 bool VirtualQ5::featureReport(std::size_t, std::span<const std::uint8_t> report) {
     std::lock_guard lock(mutex_);
     if (!powered_) return false;
-    featureLog_.push_back({clock_.now(), {report.begin(), report.end()}, false});
-    if (report.empty() || report[0] != q5::FEATURE_REPORT_ID) return false;
-    featureLog_.back().applied = apply(report);
-    return true;
+    const Duration now = clock_.now();
+    const bool known = !report.empty() && report[0] == q5::FEATURE_REPORT_ID;
+    const bool applied = known && apply(report, now);
+    logFeature(now, report, applied);
+    return known;
 }
 
-bool VirtualQ5::apply(std::span<const std::uint8_t> r) {
+void VirtualQ5::logFeature(Duration now, std::span<const std::uint8_t> report, bool applied) {
+    if (logLimit_ == 0) {
+        ++featureDropped_;
+        return;
+    }
+    featureLog_.push_back({now, {report.begin(), report.end()}, applied});
+    trimLogs();
+}
+
+void VirtualQ5::logHost(HostEvent event) {
+    if (hostListener_) hostListener_(event);
+    if (logLimit_ == 0) {
+        ++hostDropped_;
+        return;
+    }
+    hostLog_.push_back(event);
+    trimLogs();
+}
+
+void VirtualQ5::trimLogs() {
+    for (; featureLog_.size() > logLimit_; ++featureDropped_) featureLog_.pop_front();
+    for (; hostLog_.size() > logLimit_; ++hostDropped_) hostLog_.pop_front();
+}
+
+bool VirtualQ5::apply(std::span<const std::uint8_t> r, Duration now) {
     if (r.size() < 2) return false;
-    const Duration now = featureLog_.back().time;
     const std::uint8_t command = r[1];
     // Bytes each command needs, report id included.
     const std::size_t need = command == 0x09 ? 5 : command == 0x15 ? 8 : command == 0x20 ? 2 : 4;
@@ -109,7 +133,7 @@ bool VirtualQ5::apply(std::span<const std::uint8_t> r) {
             break;
         case 0x17: {
             const auto usage = static_cast<std::uint16_t>(r[2] << 8 | r[3]);
-            if (usage != 0) hostLog_.push_back({now, HostEventKind::ConsumerPress, usage});
+            if (usage != 0) logHost({now, HostEventKind::ConsumerPress, usage});
             break;
         }
         case 0x20:
@@ -127,12 +151,12 @@ void VirtualQ5::setKeys(const Keys& keys, Duration now) {
     // Releases first, then presses, each in slot order.
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (firstAt(old, i) && !holds(keys, old[i])) {
-            hostLog_.push_back({now, HostEventKind::KeyUp, old[i]});
+            logHost({now, HostEventKind::KeyUp, old[i]});
         }
     }
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (firstAt(keys, i) && !holds(old, keys[i])) {
-            hostLog_.push_back({now, HostEventKind::KeyDown, keys[i]});
+            logHost({now, HostEventKind::KeyDown, keys[i]});
         }
     }
     state_.heldKeys = keys;
@@ -148,7 +172,7 @@ void VirtualQ5::updateHostButtons(Duration now) {
     for (std::uint16_t b = 0; b < physicalHeld_.size(); ++b) {
         if ((changed >> b & 1) == 0) continue;
         const auto kind = (want >> b & 1) ? HostEventKind::ButtonDown : HostEventKind::ButtonUp;
-        hostLog_.push_back({now, kind, b});
+        logHost({now, kind, b});
     }
     hostButtons_ = want;
 }
@@ -157,8 +181,7 @@ void VirtualQ5::sendVendor(std::uint8_t code, std::uint8_t value, Duration now) 
     std::vector<std::uint8_t> report(inputReportLength_, 0);
     const std::uint8_t head[] = {q5::INPUT_REPORT_ID, code, value};
     std::copy_n(head, std::min(report.size(), std::size(head)), report.begin());
-    hostLog_.push_back(
-        {now, HostEventKind::VendorInput, static_cast<std::uint16_t>(code << 8 | value)});
+    logHost({now, HostEventKind::VendorInput, static_cast<std::uint16_t>(code << 8 | value)});
     if (sink_) sink_(report);
 }
 
@@ -257,18 +280,41 @@ bool VirtualQ5::powered() const {
 
 std::vector<FeatureLogEntry> VirtualQ5::featureLog() const {
     std::lock_guard lock(mutex_);
-    return featureLog_;
+    return {featureLog_.begin(), featureLog_.end()};
 }
 
 std::vector<HostEvent> VirtualQ5::hostLog() const {
     std::lock_guard lock(mutex_);
-    return hostLog_;
+    return {hostLog_.begin(), hostLog_.end()};
 }
 
 void VirtualQ5::clearLogs() {
     std::lock_guard lock(mutex_);
     featureLog_.clear();
     hostLog_.clear();
+    featureDropped_ = 0;
+    hostDropped_ = 0;
+}
+
+void VirtualQ5::setLogLimit(std::size_t entries) {
+    std::lock_guard lock(mutex_);
+    logLimit_ = entries;
+    trimLogs();
+}
+
+std::size_t VirtualQ5::featureReportsDropped() const {
+    std::lock_guard lock(mutex_);
+    return featureDropped_;
+}
+
+std::size_t VirtualQ5::hostEventsDropped() const {
+    std::lock_guard lock(mutex_);
+    return hostDropped_;
+}
+
+void VirtualQ5::setHostListener(HostListener listener) {
+    std::lock_guard lock(mutex_);
+    hostListener_ = std::move(listener);
 }
 
 std::string formatTimestamp(Duration time) {

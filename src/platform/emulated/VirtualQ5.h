@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -89,9 +91,13 @@ struct Q5State {
 //   7 ... 9, 13  functions of the mouse's own with no host traffic here.
 // A release undoes what its press started, even if the button's value changed in between.
 // The mouse forgets everything when unplugged: power-on brings back the factory state. The logs
-// are the test's record, not the mouse's, and survive.
+// are the test's record, not the mouse's, and survive. Each log keeps its newest entries up to
+// a limit and counts what it dropped, so a long run (a macro of 65535 passes) keeps bounded
+// memory; a host listener sees every host event as it happens.
 class VirtualQ5 final : public EmulatedFirmware {
   public:
+    static constexpr std::size_t DEFAULT_LOG_LIMIT = 100000;
+
     // inputReportLength: bytes of each input report sent, counting the id.
     explicit VirtualQ5(Clock& clock, std::uint16_t inputReportLength = 8);
 
@@ -115,7 +121,20 @@ class VirtualQ5 final : public EmulatedFirmware {
     bool powered() const;
     std::vector<FeatureLogEntry> featureLog() const;
     std::vector<HostEvent> hostLog() const;
+    // Empties both logs and their dropped counts.
     void clearLogs();
+
+    // Entries each log keeps (the oldest go first); 0 keeps none, only the counts. Applies to
+    // the entries already there too.
+    void setLogLimit(std::size_t entries);
+    // Entries logged and then dropped for the limit since the last clearLogs().
+    std::size_t featureReportsDropped() const;
+    std::size_t hostEventsDropped() const;
+
+    // Called with every host event as it is logged, in order, under the mouse's lock: it must
+    // not call back into the mouse. Empty: none.
+    using HostListener = std::function<void(const HostEvent&)>;
+    void setHostListener(HostListener listener);
 
   private:
     // What a held button started: a vendor report, a host button, or nothing seen by the host.
@@ -131,10 +150,17 @@ class VirtualQ5 final : public EmulatedFirmware {
     std::array<HostButton, q5::BUTTON_COUNT> heldButton_{};
     std::array<std::uint8_t, 5> physicalHeld_{};  // buttons holding each HostButton
     std::uint8_t hostButtons_ = 0;                // what the host was last told, bit per HostButton
-    std::vector<FeatureLogEntry> featureLog_;
-    std::vector<HostEvent> hostLog_;
+    std::deque<FeatureLogEntry> featureLog_;
+    std::deque<HostEvent> hostLog_;
+    std::size_t logLimit_ = DEFAULT_LOG_LIMIT;
+    std::size_t featureDropped_ = 0;
+    std::size_t hostDropped_ = 0;
+    HostListener hostListener_;
 
-    bool apply(std::span<const std::uint8_t> report);
+    void logHost(HostEvent event);
+    void logFeature(Duration now, std::span<const std::uint8_t> report, bool applied);
+    void trimLogs();
+    bool apply(std::span<const std::uint8_t> report, Duration now);
     void setKeys(const std::array<std::uint8_t, 6>& keys, Duration now);
     void updateHostButtons(Duration now);
     void sendVendor(std::uint8_t code, std::uint8_t value, Duration now);

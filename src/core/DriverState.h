@@ -7,17 +7,19 @@
 #include "config/ConfigFile.h"
 #include "config/MouseSettings.h"
 #include "device/Apply.h"
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 #include "device/InputReader.h"
 #include "device/MouseLink.h"
 #include "macro/MacroPlayer.h"
 #include "macro/MacroRecord.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
+#include "platform/Files.h"
 #include "platform/HidBus.h"
 #include "platform/Ini.h"
 #include "platform/Launcher.h"
 #include "platform/Messages.h"
+#include "platform/WorkerPriority.h"
 
 namespace kor {
 
@@ -28,6 +30,9 @@ struct DriverPorts {
     Launcher& launcher;
     Clock& clock;
     MessageSink& messages;
+    Files& files;
+    // Raises each worker thread as it starts; null leaves them at normal priority.
+    WorkerPriority* workerPriority = nullptr;
 };
 
 // Everything that lives as long as the program, below the window: files, settings, macros, the
@@ -50,7 +55,8 @@ class DriverState {
     void loadUserMacrosOfLanguage();
     // Discovery; the result is mouseConnected.
     bool findMouse() { return link.FindMouse(); }
-    void apply();
+    // ApplySettings; true when its saves reached config.ini.
+    bool apply();
     // Reset to defaults (the settings page's reset): profile 1 gets the reset defaults,
     // profiles 2 ... 5 their factory contents, the current profile is reloaded, the default
     // macros of the language replace the user macros and are saved, then everything is
@@ -80,6 +86,8 @@ class DriverState {
     std::function<void()> repaint;
 
   private:
+    // First thing on each worker thread: as far above normal priority as the session allows.
+    void raiseWorker();
     void stopWorkers();
 
     std::filesystem::path exeFolder_;

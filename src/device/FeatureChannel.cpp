@@ -1,6 +1,8 @@
-#include "device/FeatureReports.h"
+#include "device/FeatureChannel.h"
 
 #include <algorithm>
+
+#include "device/DeviceValues.h"
 
 namespace kor {
 
@@ -59,7 +61,7 @@ void FeatureChannel::sendWheelMode(std::int32_t wheelStatus) {
 }
 
 void FeatureChannel::sendFireTime(std::int32_t fireTime) {
-    const auto units = static_cast<std::uint16_t>(fireTime / 8);
+    const std::uint16_t units = fireTimeUnitsOf(fireTime);
     send(false, [&](auto& r) {
         r[1] = CMD_FIRE_TIME;
         r[2] = static_cast<std::uint8_t>(units >> 8);

@@ -22,10 +22,11 @@
 #include "config/ConfigFile.h"
 #include "config/FileSets.h"
 #include "config/SettingsRules.h"
-#include "macro/DriverState.h"
+#include "core/DriverState.h"
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
@@ -117,7 +118,7 @@ class ProgramFolder {
 
     test::TempFolder folder{"kor_driver"};
     fs::path path;
-    IniFiles ini;
+    PosixIniFiles ini;
 
   private:
     void writeMacros(const fs::path& file, const std::vector<MacroRecord>& records) {
@@ -133,9 +134,10 @@ class ProgramFolder {
 // The core on the virtual mouse. The bus and the mouse outlive the core, so a test can look
 // at the mouse after the core is gone.
 struct Core {
-    Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options = {})
+    Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options = {},
+         WorkerPriority* priority = nullptr)
         : clock(mode), bus(clock, options) {
-        make(folder, bus);
+        make(folder, bus, priority);
     }
     // A core whose HID bus is `hid` (wrapping this core's emulated bus).
     Core(const fs::path& folder, VirtualClock::Mode mode, EmulatedBusOptions options,
@@ -144,9 +146,9 @@ struct Core {
         make(folder, wrap(bus));
     }
 
-    void make(const fs::path& folder, HidBus& hid) {
-        state = std::make_unique<DriverState>(folder,
-                                              DriverPorts{hid, desktop, launcher, clock, messages});
+    void make(const fs::path& folder, HidBus& hid, WorkerPriority* priority = nullptr) {
+        state = std::make_unique<DriverState>(
+            folder, DriverPorts{hid, desktop, launcher, clock, messages, files, priority});
         state->channel.setObserver([this](std::span<const std::uint8_t> r) { sent.add(r); });
     }
 
@@ -174,6 +176,7 @@ struct Core {
     MemoryDesktopSettings desktop;
     CountingLauncher launcher;
     RecordingSink messages;
+    PosixFiles files;
     ReportLog sent;
     std::unique_ptr<DriverState> state;
 };
@@ -248,26 +251,79 @@ TEST_F(ThreadedDriver, StartUpThenAMacroButtonPlaysTheMacroOnTheHost) {
     EXPECT_FALSE(core.state->flags.macroStopRequest());
 }
 
-TEST(ThreadedStartUp, WithoutConfigIniEverythingIsZeroAndApplyingWritesProfilesSixAndZero) {
+// Remembers which threads asked to be raised.
+class RecordingPriority final : public WorkerPriority {
+  public:
+    WorkerRaise raiseCurrentThread() override {
+        std::lock_guard lock(mutex_);
+        raised_.push_back(std::this_thread::get_id());
+        return {};
+    }
+    WorkerRaise expectedRaise() override { return {}; }
+    std::vector<std::thread::id> raised() {
+        std::lock_guard lock(mutex_);
+        return raised_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::thread::id> raised_;
+};
+
+TEST_F(ThreadedDriver, EachWorkerRaisesItsOwnThread) {
+    RecordingPriority priority;
+    Core core(folder.path, VirtualClock::Mode::Automatic, {}, &priority);
+    core.startUp();
+    std::mutex mutex;
+    std::vector<std::thread::id> senders;
+    core.state->channel.setObserver([&](std::span<const std::uint8_t> r) {
+        {
+            std::lock_guard lock(mutex);
+            senders.push_back(std::this_thread::get_id());
+        }
+        core.sent.add(r);
+    });
+    core.bus.waitForBlockedReads(1);
+    ASSERT_TRUE(core.q5().press(3));
+    core.sent.waitFor(APPLY_REPORTS + 6);  // four events and the release pair
+    ASSERT_TRUE(core.state->flags.waitUntilIdle());
+    core.state->exitDriver();
+
+    const std::vector<std::thread::id> raised = priority.raised();
+    ASSERT_EQ(raised.size(), 2u);
+    EXPECT_NE(raised[0], raised[1]);
+    for (const std::thread::id id : raised) EXPECT_NE(id, std::this_thread::get_id());
+    // The macro's reports went out from a raised thread (the leaving report from this one).
+    std::lock_guard lock(mutex);
+    ASSERT_GT(senders.size(), 1u);
+    EXPECT_NE(std::find(raised.begin(), raised.end(), senders.front()), raised.end());
+    EXPECT_EQ(senders.back(), std::this_thread::get_id());
+}
+
+TEST(ThreadedStartUp, WithoutConfigIniProfileOneGetsTheDefaultsAndApplyingWritesSixAndOne) {
     test::TempFolder empty{"kor_noconfig"};
     Core core(empty.path(), VirtualClock::Mode::Automatic);
     core.startUp();
-    EXPECT_EQ(core.state->model.currentProfile, 0);
+    EXPECT_EQ(core.state->model.currentProfile, 1);
     EXPECT_EQ(core.state->model.language, 0);
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(core.state->model.settings.K[i], 0) << i;
-    EXPECT_EQ(core.desktop.speed, 1);  // pointer speed step 0
-    EXPECT_EQ(core.desktop.lines, 1);  // one wheel line
+    EXPECT_EQ(profileValues(core.state->model.settings), profileValues(defaultSettings()));
+    EXPECT_EQ(core.desktop.speed, 8);  // pointer speed step 4
+    EXPECT_EQ(core.desktop.lines, 3);  // three wheel lines
+    // The mouse keeps its left click and every DPI level.
+    const Q5State mouse = core.q5().state();
+    EXPECT_EQ(mouse.buttonValue[0], 1);
+    for (const DpiSlot& slot : mouse.dpiSlots) EXPECT_TRUE(slot.enabled);
     // The two missing macro files were each reported once.
     EXPECT_EQ(core.messages.messages,
               (std::vector<std::string>(2, std::string(MSG_FILE_NOT_FOUND))));
 
     std::vector<std::string> expected = {"[Init]", "CurConfig", "[Config6]"};
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
-    expected.push_back("[Config0]");
+    expected.push_back("[Config1]");
     expected.insert(expected.end(), PROFILE_KEYS.begin(), PROFILE_KEYS.end());
     EXPECT_EQ(test::iniOutline(configPathOf(empty.path())), expected);
-    IniFiles ini;
-    EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "0");
+    PosixIniFiles ini;
+    EXPECT_EQ(ini.get(configPathOf(empty.path()), "Init", "CurConfig", "", 5), "1");
 }
 
 TEST(ThreadedStartUp, NoMouseThenTheOrderlyEndStillEndsEverything) {

@@ -10,21 +10,6 @@
 
 namespace kor {
 
-// Command codes of the feature reports.
-enum FeatureCommand : std::uint8_t {
-    CMD_DPI_SLOT = 0x09,
-    CMD_BUTTON_FUNCTION = 0x10,
-    CMD_WHEEL_MODE = 0x11,
-    CMD_FIRE_TIME = 0x12,
-    CMD_LED_MODE = 0x13,
-    CMD_KEYS = 0x15,
-    CMD_MOUSE_BUTTONS = 0x16,
-    CMD_CONSUMER_KEY = 0x17,
-    CMD_LEAVING = 0x20,
-};
-
-inline constexpr std::uint8_t FEATURE_REPORT_ID = 7;
-
 // The one feature report buffer and its senders. A command writes only its own bytes; every
 // other byte keeps what the previous report left there, and the mouse receives those bytes
 // too. Filling and sending are one step under the buffer's lock, so the window's thread and
@@ -33,6 +18,8 @@ class FeatureChannel {
   public:
     explicit FeatureChannel(MouseLink& link);
 
+    // One sender per command. sendFireTime takes FIRE_TIME in milliseconds and sends the
+    // nearest of 0 ... 300.
     void sendDpiSlot(int slot, std::int32_t dpiLevel, std::uint8_t stepCode,
                      std::uint8_t enableBits);                                     // 0x09
     void sendButtonFunction(std::uint8_t physicalCode, std::uint8_t deviceValue);  // 0x10

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "config/SkinLayout.h"
-#include "skinlayout_fixture.h"
+#include "platform/linux/PosixFiles.h"
+#include "skin_layout_fixture.h"
 
 namespace kor {
 namespace {
@@ -24,7 +25,7 @@ class SkinLayoutTest : public ::testing::Test {
     void load(int language) { LoadSkinLayouts(reader, skins(), language, layouts); }
 
     TempFolder folder;
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     RecordingEnd end;
     SkinEntryReader reader{ini, sink, end};

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/SkinEntry.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 #include "support/TempFolder.h"
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SplitSkinEntry, ::testing::ValuesIn(SPLIT_CASES
 class SkinEntryReaderTest : public ::testing::Test {
   protected:
     TempFolder folder;
-    IniFiles ini;
+    PosixIniFiles ini;
     RecordingSink sink;
     RecordingEnd end;
     SkinEntryReader reader{ini, sink, end};

@@ -13,6 +13,7 @@
 
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -104,7 +105,7 @@ class ConfigFileTest : public ::testing::Test {
 
     test::TempFolder dir{"kor_configfile"};
     fs::path config;
-    IniFiles ini;
+    PosixIniFiles ini;
     SettingsModel model;
     std::unique_ptr<ConfigFile> cfg;
 };
@@ -114,20 +115,49 @@ TEST_F(ConfigFileTest, ConfigPathIsBesideTheExecutable) {
     EXPECT_EQ(cfg->exeFolder(), dir);
 }
 
-TEST_F(ConfigFileTest, MissingFileReadsAsZeroEverywhere) {
+TEST_F(ConfigFileTest, MissingFileStartsProfileOneWithTheDefaults) {
     model.settings = distinctSettings();
     model.currentProfile = 4;
     model.language = 1;
     cfg->readStartupKeys();
-    EXPECT_EQ(model.currentProfile, 0);
-    EXPECT_EQ(model.language, 0);
-    EXPECT_EQ(working(), Values{});
+    EXPECT_EQ(model.currentProfile, 1);
+    EXPECT_EQ(model.language, 0);  // Chinese
+    MouseSettings expected;
+    putResetDefaults(expected);
+    EXPECT_EQ(expected.MACRO_MODE2, 0);
+    EXPECT_EQ(working(), profileValues(expected));
     EXPECT_FALSE(fs::exists(config));  // reading never creates the file
 
-    // No button is a left click, no level enabled, pointer step 0 (speed 1), one wheel line.
-    EXPECT_TRUE(isOnlyLeftClick(model.settings, 0));
-    EXPECT_EQ(pointerSpeedOf(model.settings.DPI_SPEED), 1);
-    EXPECT_EQ(wheelLinesOf(model.settings.WHEEL_SPEED), 1);
+    // A working mouse: a left click, every DPI level on, pointer step 4 (speed 8), three lines.
+    EXPECT_FALSE(isOnlyLeftClick(model.settings, 6));
+    for (int j = 0; j < 4; ++j) EXPECT_TRUE(isDpiLevelEnabled(model.settings, j)) << j;
+    EXPECT_EQ(pointerSpeedOf(model.settings.DPI_SPEED), 8);
+    EXPECT_EQ(wheelLinesOf(model.settings.WHEEL_SPEED), 3);
+}
+
+TEST_F(ConfigFileTest, AProfileThatDoesNotExistLoadsTheDefaultsAnExistingOneKeepsItsZeros) {
+    const Values defaults = profileValues(defaultSettings());
+    Values onlyFireTime{};
+    onlyFireTime[keyIndex("FIRE_TIME")] = 7;
+    struct Case {
+        const char* text;  // config.ini; nullptr: no file
+        Values expected;
+    };
+    const Case cases[] = {
+        {nullptr, defaults},
+        {"[Init]\nCurConfig=3\n[Config4]\nK0=9\n", defaults},
+        {"[Config3]\n", defaults},  // a section without a single setting
+        {"[Config3]\nOTHER=1\n[Config4]\nK0=9\n", defaults},
+        {"[config3]\nFIRE_TIME=7\n", onlyFireTime},  // missing keys read 0
+        {"[Config3]\nK0=\n", Values{}},              // an empty value is a value
+    };
+    for (const auto& c : cases) {
+        fs::remove(config);
+        if (c.text) write(config, c.text);
+        model.settings = distinctSettings();
+        cfg->loadProfile(config, 3, false);
+        EXPECT_EQ(working(), c.expected) << (c.text ? c.text : "no file");
+    }
 }
 
 TEST_F(ConfigFileTest, ValueTextFollowsTheBufferAndIntegerRules) {
@@ -201,8 +231,8 @@ TEST_F(ConfigFileTest, OutOfRangeStepAndLedModeAreKeptInTheFileAndUsedAsTheNeare
     cfg->loadProfile(config, 1, false);
     EXPECT_EQ(model.settings.DPI_SET[0], 15);
     EXPECT_EQ(model.settings.LED_STATUS, 9);
-    EXPECT_EQ(dpiStepCodeOf(model.settings.DPI_SET[0]), 15);  // step 11's code
-    EXPECT_EQ(ledCodeOf(model.settings.LED_STATUS), 7);       // mode 3's code
+    EXPECT_EQ(usedDpiStep(model.settings.DPI_SET[0]), 11);
+    EXPECT_EQ(usedLedMode(model.settings.LED_STATUS), 3);
 
     cfg->saveProfile(config, 1);
     EXPECT_EQ(ini.get(config, "Config1", "DPI_SET0", "", 10), "15");
@@ -241,15 +271,21 @@ TEST_F(ConfigFileTest, StartupKeysChooseProfileAndLanguage) {
         int profile;
         int language;
     };
+    // CurConfig outside 1 ... 5 (or missing) selects profile 1.
     const Case cases[] = {
-        {"3", "1", 3, 1},          {"", "", 0, 0},     {"2x", "256", 2, 0},
-        {"12345", "257", 1234, 1}, {"-1", "2", -1, 2}, {"5", "0", 5, 0},
+        {"3", "1", 3, 1},    {"", "", 1, 0},   {"2x", "256", 2, 0}, {"12345", "257", 1, 1},
+        {"-1", "2", 1, 2},   {"5", "0", 5, 0}, {"0", "1", 1, 1},    {"6", "1", 1, 1},
+        {"9999", "1", 1, 1}, {"1", "1", 1, 1},
     };
+    Values decoy{};
+    decoy[0] = 7;
     for (const auto& c : cases) {
         Values v{};
         v[0] = 100 + c.profile;  // K0 tells which section was loaded
         write(config, std::string("[Init]\nCurConfig=") + c.curConfig + "\nVER_SEL=" + c.verSel +
-                          "\n" + sectionText("Config" + std::to_string(c.profile), v));
+                          "\n" + sectionText("Config" + std::to_string(c.profile), v) +
+                          sectionText("Config0", decoy) + sectionText("Config6", decoy) +
+                          sectionText("Config9999", decoy));
         model.settings = distinctSettings();
         cfg->readStartupKeys();
         EXPECT_EQ(model.currentProfile, c.profile) << c.curConfig;
@@ -324,22 +360,23 @@ TEST_F(ConfigFileTest, ResetFillsProfilesAndRunsMacroAndApplySteps) {
     }
 }
 
-TEST_F(ConfigFileTest, ResetKeepsMacroModeOfProfileOneAndZeroesMissingFactorySections) {
+TEST_F(ConfigFileTest, ResetKeepsMacroModeOfProfileOneAndGivesMissingFactorySectionsDefaults) {
     for (int macroMode : {0, 1}) {
-        write(config, "[Init]\nCurConfig=1\nVER_SEL=1\n[Config4]\nK0=7\n");
+        write(config, "[Init]\nCurConfig=3\nVER_SEL=1\n[Config4]\nK0=7\n");
         cfg->readStartupKeys();
         model.settings.MACRO_MODE2 = macroMode;
         RecordingResetSteps steps(ini, config);
         cfg->resetToDefaults(steps);
 
-        EXPECT_EQ(model.settings.MACRO_MODE2, macroMode);
         EXPECT_EQ(ini.get(config, "Config1", "MACRO_MODE2", "", 5), std::to_string(macroMode));
-        // No factory sections at all: profiles 2 ... 5 become complete sections of zeros.
+        // No factory sections at all: profiles 2 ... 5 become complete sections of the defaults,
+        // and the current profile 3 is one of them.
         for (int n = 2; n <= 5; ++n) {
             const std::string name = "Config" + std::to_string(n);
-            EXPECT_EQ(section(name, config), Values{}) << name;
-            EXPECT_EQ(ini.get(config, name, "FIRE_TIME", "missing", 10), "0") << name;
+            EXPECT_EQ(section(name, config), profileValues(defaultSettings())) << name;
+            EXPECT_EQ(ini.get(config, name, "FIRE_TIME", "missing", 10), "50") << name;
         }
+        EXPECT_EQ(working(), profileValues(defaultSettings()));
     }
 }
 
@@ -358,14 +395,20 @@ TEST_F(ConfigFileTest, ExportWritesOneExchangeSectionAndImportReadsIt) {
     EXPECT_FALSE(fs::exists(config));  // an import saves nothing
 }
 
-TEST_F(ConfigFileTest, ImportWithoutExchangeSectionGivesZeros) {
+TEST_F(ConfigFileTest, ImportWithoutExchangeSectionGivesTheDefaults) {
     Values v{};
     v.fill(5);
     const fs::path file = dir / "foreign.ini";
     write(file, sectionText("Config1", v));
     model.settings = distinctSettings();
     cfg->importSettings(file);
-    EXPECT_EQ(working(), Values{});
+    EXPECT_EQ(working(), profileValues(defaultSettings()));
+    // A partial exchange section is read key by key.
+    write(file, "[Config7]\nK0=3\n");
+    cfg->importSettings(file);
+    Values partial{};
+    partial[0] = 3;
+    EXPECT_EQ(working(), partial);
 }
 
 TEST_F(ConfigFileTest, ExportToAnUnwritablePlaceReportsFailure) {

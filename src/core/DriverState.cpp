@@ -1,4 +1,4 @@
-#include "macro/DriverState.h"
+#include "core/DriverState.h"
 
 #include "config/FileSets.h"
 #include "macro/MacroFiles.h"
@@ -18,7 +18,7 @@ class CoreResetSteps final : public ResetSteps {
     void loadDefaultUserMacros(const std::filesystem::path& file) override {
         // Loading a missing file gives an empty table, and the next step would save it over
         // the user's macros: say so and keep the user's macros instead.
-        if (!IniFiles::exists(file)) {
+        if (!state_.ini.exists(file)) {
             state_.ports.messages.showMessage(MSG_FILE_NOT_FOUND);
             keepUserMacros_ = true;
             return;
@@ -43,6 +43,7 @@ class CoreResetSteps final : public ResetSteps {
 
 DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
     : ports(p),
+      ini(p.files),
       config(ini, model, exeFolder),
       link(p.bus),
       channel(link),
@@ -61,11 +62,21 @@ DriverState::~DriverState() {
 void DriverState::startWorkers() {
     flags.reset();
     if (!readerThread_.joinable()) {
-        readerThread_ = std::jthread([this](std::stop_token stop) { reader.run(stop); });
+        readerThread_ = std::jthread([this](std::stop_token stop) {
+            raiseWorker();
+            reader.run(stop);
+        });
     }
     if (!playerThread_.joinable()) {
-        playerThread_ = std::jthread([this](std::stop_token stop) { player.run(stop); });
+        playerThread_ = std::jthread([this](std::stop_token stop) {
+            raiseWorker();
+            player.run(stop);
+        });
     }
+}
+
+void DriverState::raiseWorker() {
+    if (ports.workerPriority) ports.workerPriority->raiseCurrentThread();
 }
 
 void DriverState::stopWorkers() {
@@ -98,11 +109,11 @@ void DriverState::loadConfiguration() {
     loadBuiltInMacros(builtInMacroFileOf(exeFolder_), builtInMacros, ini, ports.messages);
 }
 
-void DriverState::apply() {
+bool DriverState::apply() {
     ApplyTargets targets{config, channel, ports.desktop, [this] {
                              if (repaint) repaint();
                          }};
-    ApplySettings(model, targets);
+    return ApplySettings(model, targets);
 }
 
 void DriverState::resetToDefaults(const std::function<void()>& refreshMacroPage) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace kor {
 namespace {
@@ -64,6 +65,13 @@ std::string withCrlf(std::string_view lf) {
     return out;
 }
 
+// Old Mac line ends: a lone CR.
+std::string withCr(std::string_view lf) {
+    std::string out(lf);
+    std::replace(out.begin(), out.end(), '\n', '\r');
+    return out;
+}
+
 // prefix followed by the numbers, e.g. named("B", 1, 2) == "B1_2". Built by appending: GCC 12
 // at -O3 reports a false overlap for "literal" + std::string.
 template <class... Numbers>
@@ -94,7 +102,7 @@ class IniTest : public ::testing::Test {
     }
 
     fs::path dir_;
-    IniFiles ini_;
+    PosixIniFiles ini_;
 };
 
 constexpr std::string_view READ_FIXTURE =
@@ -146,6 +154,8 @@ TEST_F(IniTest, GetFollowsNameBlankQuoteAndCommentRulesInEveryEncoding) {
         {"crlf", withCrlf(lf)},
         {"utf8 bom", "\xEF\xBB\xBF" + withCrlf(lf)},
         {"utf16le bom", toUtf16LeWithBom(withCrlf(lf))},
+        {"cr", withCr(lf)},
+        {"utf16le bom cr", toUtf16LeWithBom(withCr(lf))},
     };
     for (const auto& [name, bytes] : encodings) {
         const fs::path file = dir_ / (std::string(name) + ".ini");
@@ -241,8 +251,12 @@ TEST_F(IniTest, SetChangesOnlyWhatItMustAndKeepsLineEnds) {
         {"keys before any section stay there", "K=orphan\n[A]\n", "A", "K", "1",
          "K=orphan\n[A]\nK=1\n"},
         {"a UTF-8 BOM is kept", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "2", "\xEF\xBB\xBF[A]\nK=2\n"},
-        {"UTF-16LE is rewritten as UTF-8", toUtf16LeWithBom("[A]\r\nN=\xE4\xB8\xAD\r\n"), "A", "K",
-         "1", "\xEF\xBB\xBF[A]\r\nN=\xE4\xB8\xAD\r\nK=1\r\n"},
+        {"UTF-16LE stays UTF-16LE", toUtf16LeWithBom("[A]\r\nN=\xE4\xB8\xAD\r\n"), "A", "K", "1",
+         toUtf16LeWithBom("[A]\r\nN=\xE4\xB8\xAD\r\nK=1\r\n")},
+        {"lone CR line ends are kept", "[A]\rK=1\r", "A", "L", "2", "[A]\rK=1\rL=2\r"},
+        {"new section after lone CR line ends", "[A]\rK=1", "B", "L", "2", "[A]\rK=1\r[B]\rL=2\r"},
+        {"a lone CR never joins a following LF", "[A]\rK=1\n\n[B]\n", "A", "L", "2",
+         "[A]\rK=1\nL=2\r\n\n[B]\n"},
         {"invalid bytes elsewhere survive", "\xFD\xFF\n[A]\nK=\xC3\n", "A", "L", "1",
          "\xFD\xFF\n[A]\nK=\xC3\nL=1\n"},
         {"empty file", "", "A", "K", "1", "[A]\r\nK=1\r\n"},
@@ -305,17 +319,23 @@ TEST_F(IniTest, AWriteThatFailsHalfwayLeavesTheOldFileWhole) {
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
 }
 
-TEST_F(IniTest, OversizedFilesReadAsDefaultAndAreNeverRewritten) {
+TEST_F(IniTest, LargeFilesAreReadAndWrittenWhole) {
+    // Larger than any fixed limit a reader might pick; sparse, so the zeros cost no disk.
+    constexpr std::uintmax_t GAP = 17u * 1024u * 1024u;
     const fs::path file = dir_ / "huge.ini";
     writeBytes(file, "[A]\nK=1\n");
-    fs::resize_file(file, 50u * 1024u * 1024u);  // sparse: costs no disk
-    EXPECT_EQ(ini_.get(file, "A", "K", "def", 10), "def");
-    EXPECT_FALSE(ini_.set(file, "A", "K", "2"));
-    EXPECT_EQ(fs::file_size(file), 50u * 1024u * 1024u);
-    std::ifstream in(file, std::ios::binary);
-    std::string head(8, '\0');
-    in.read(head.data(), 8);
-    EXPECT_EQ(head, "[A]\nK=1\n");
+    fs::resize_file(file, GAP);
+    std::ofstream(file, std::ios::binary | std::ios::app) << "\n[B]\nL=2\n";
+    const std::uintmax_t size = fs::file_size(file);
+
+    EXPECT_EQ(ini_.get(file, "A", "K", "def", 10), "1");
+    EXPECT_EQ(ini_.get(file, "B", "L", "def", 10), "2");
+    ASSERT_TRUE(ini_.set(file, "B", "L", "3"));
+    EXPECT_EQ(fs::file_size(file), size);
+    const std::string bytes = readBytes(file);
+    EXPECT_TRUE(bytes.starts_with("[A]\nK=1\n")) << bytes.substr(0, 8);
+    EXPECT_TRUE(bytes.ends_with("\n[B]\nL=3\n"));
+    EXPECT_EQ(PosixIniFiles().get(file, "B", "L", "def", 10), "3");
 }
 
 TEST_F(IniTest, TruncatedAndBinaryFilesNeverBreakReadingOrWriting) {
@@ -345,20 +365,19 @@ TEST_F(IniTest, ConcurrentWritersOfOneFileNeverLoseAKey) {
     const fs::path file = dir_ / "race.ini";
     constexpr int THREADS = 4;
     constexpr int ROUNDS = 15;
-    IniFiles other;  // the lock is per file, not per object
     {
         std::vector<std::jthread> writers;
         for (int t = 0; t < THREADS; ++t) {
             writers.emplace_back([&, t] {
-                IniFiles& engine = (t % 2) ? other : ini_;
                 for (int r = 0; r < ROUNDS; ++r) {
-                    EXPECT_TRUE(engine.set(file, "Config1", named("K", t), std::to_string(r)));
-                    (void)engine.get(file, "Config1", "K0", "", 5);
+                    EXPECT_TRUE(ini_.set(file, "Config1", named("K", t), std::to_string(r)));
+                    (void)ini_.get(file, "Config1", "K0", "", 5);
                 }
             });
         }
     }
-    IniFiles fresh;
+    EXPECT_EQ(ini_.filesBeingWritten(), 0u);
+    PosixIniFiles fresh;
     for (int t = 0; t < THREADS; ++t) {
         EXPECT_EQ(fresh.get(file, "Config1", named("K", t), "", 10), std::to_string(ROUNDS - 1));
     }
@@ -401,7 +420,7 @@ void expectBatchMatchesSingleSets(IniFiles& ini, const fs::path& dir, const Batc
         writeBytes(batchFile, *c.before);
         writeBytes(singleFile, *c.before);
     }
-    IniFiles singles;
+    PosixIniFiles singles;
     for (const OwnedWrite& w : c.writes) {
         ASSERT_TRUE(singles.set(singleFile, w.section, w.key, w.value)) << c.name;
     }
@@ -412,7 +431,7 @@ void expectBatchMatchesSingleSets(IniFiles& ini, const fs::path& dir, const Batc
     if (c.after) {
         EXPECT_EQ(expected, *c.after) << c.name;
     }
-    IniFiles fresh;
+    PosixIniFiles fresh;
     for (const OwnedWrite& w : c.writes) {
         EXPECT_EQ(ini.get(batchFile, w.section, w.key, "<def>", 100),
                   fresh.get(singleFile, w.section, w.key, "<def>", 100))
@@ -483,10 +502,14 @@ TEST_F(IniTest, BatchGivesTheBytesOfTheSameSingleSetsInOrder) {
          "\xEF\xBB\xBF[A]\nK=1\n",
          {{"A", "K", "2"}, {"B", "K", "3"}},
          "\xEF\xBB\xBF[A]\nK=2\n[B]\nK=3\n"},
-        {"UTF-16LE is rewritten as UTF-8 even when no value changes",
+        {"UTF-16LE stays UTF-16LE",
          toUtf16LeWithBom("[A]\r\nK=1\r\n"),
-         {{"A", "K", "1"}},
-         "\xEF\xBB\xBF[A]\r\nK=1\r\n"},
+         {{"A", "K", "1"}, {"B", "M", "\xE4\xB8\xAD"}, {"A", "L", "2"}},
+         toUtf16LeWithBom("[A]\r\nK=1\r\nL=2\r\n[B]\r\nM=\xE4\xB8\xAD\r\n")},
+        {"lone CR line ends, one before an LF",
+         "[A]\rK=1\n\n[B]\n",
+         {{"A", "L", "2"}, {"B", "N", "4"}, {"A", "M", "3"}, {"C", "O", "5"}},
+         "[A]\rK=1\nL=2\r\nM=3\r\n\n[B]\nN=4\r[C]\rO=5\r"},
         {"empty file", "", {{"A", "K", "1"}, {"A", "L", "2"}}, "[A]\r\nK=1\r\nL=2\r\n"},
         {"blank names trimmed, first spelling kept",
          "[A]\n",
@@ -497,15 +520,19 @@ TEST_F(IniTest, BatchGivesTheBytesOfTheSameSingleSetsInOrder) {
 }
 
 TEST_F(IniTest, RandomBatchesGiveTheBytesOfTheSameSingleSets) {
-    const char* const bases[] = {"", "[A]\r\nK0=1\r\n; c\r\n[B]\r\nK1 = \"q\"\r\n",
-                                 "x\n[a]\nk2=\n[C]", "[B]\nK0=1\nK0=2"};
+    const std::string bases[] = {"",
+                                 "[A]\r\nK0=1\r\n; c\r\n[B]\r\nK1 = \"q\"\r\n",
+                                 "x\n[a]\nk2=\n[C]",
+                                 "[B]\nK0=1\nK0=2",
+                                 "[A]\rK0=1\n\n[b]\rk1=2\r\n\r[C]",
+                                 toUtf16LeWithBom("[a]\r\nk3=\xE4\xB8\xAD\r\n[B]\r\n")};
     const char* const sections[] = {"A", "b", "C", "d"};
     const char* const keys[] = {"K0", "k1", "K2", "K3"};
     const char* const values[] = {"", "1", " 2", "\t", "v w ", "\"q\"", "x=y;z"};
     std::mt19937 random(20240611);  // fixed: every run checks the same batches
     const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
     for (int round = 0; round < 24; ++round) {
-        BatchCase c{"random", std::string(pick(bases)), {}, std::nullopt};
+        BatchCase c{"random", pick(bases), {}, std::nullopt};
         const auto count = 1 + random() % 7;
         for (std::size_t i = 0; i < count; ++i) {
             c.writes.push_back({pick(sections), pick(keys), pick(values)});
@@ -566,7 +593,7 @@ TEST_F(IniTest, ABatchThatChangesNoByteLeavesTheFileInPlace) {
         EXPECT_EQ(readBytes(file) != original, c.rewritten) << c.name;
         for (const OwnedWrite& w : c.writes) {
             EXPECT_EQ(ini_.get(file, w.section, w.key, "", 10),
-                      IniFiles().get(file, w.section, w.key, "", 10))
+                      PosixIniFiles().get(file, w.section, w.key, "", 10))
                 << c.name;
         }
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"same.ini"}) << c.name;
@@ -582,12 +609,11 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
     constexpr int SINGLE_WRITERS = 2;
     constexpr int KEYS_PER_BATCH = 5;
     constexpr int ROUNDS = 12;
-    IniFiles other;  // the lock is per file, not per object
     {
         std::vector<std::jthread> writers;
         for (int t = 0; t < BATCH_WRITERS; ++t) {
             writers.emplace_back([&, t] {
-                IniFiles& engine = (t % 2) ? other : ini_;
+                IniFiles& engine = ini_;
                 for (int r = 0; r < ROUNDS; ++r) {
                     std::vector<OwnedWrite> writes;
                     for (int k = 0; k < KEYS_PER_BATCH; ++k) {
@@ -602,7 +628,7 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
         }
         for (int t = 0; t < SINGLE_WRITERS; ++t) {
             writers.emplace_back([&, t] {
-                IniFiles& engine = (t % 2) ? ini_ : other;
+                IniFiles& engine = ini_;
                 for (int r = 0; r < ROUNDS; ++r) {
                     EXPECT_TRUE(engine.set(file, "Shared", named("S", t), std::to_string(r)));
                     (void)engine.get(file, "Shared", "B0_0", "", 5);
@@ -610,7 +636,7 @@ TEST_F(IniTest, ConcurrentBatchAndSingleWritersNeverLoseAKey) {
             });
         }
     }
-    IniFiles fresh;
+    PosixIniFiles fresh;
     const std::string last = std::to_string(ROUNDS - 1);
     for (int t = 0; t < BATCH_WRITERS; ++t) {
         for (int k = 0; k < KEYS_PER_BATCH; ++k) {
@@ -648,7 +674,7 @@ TEST_F(IniTest, CacheFollowsTheFileOnDisk) {
     // Removed, then written by another engine and back.
     fs::remove(file);
     EXPECT_EQ(ini_.get(file, "A", "K", "gone", 10), "gone");
-    IniFiles other;
+    PosixIniFiles other;
     ASSERT_TRUE(other.set(file, "A", "K", "3"));
     EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "3");
     ASSERT_TRUE(ini_.set(file, "A", "K", "4"));
@@ -691,12 +717,127 @@ TEST_F(IniTest, LongFileNamesCanBeWritten) {
     EXPECT_EQ(folderEntries().size(), 1u);
 }
 
-TEST_F(IniTest, ExistsOnlyForRegularFiles) {
+TEST_F(IniTest, FilesThatCannotBeReadAreMissing) {
     writeBytes(dir_ / "a.ini", "");
-    EXPECT_TRUE(IniFiles::exists(dir_ / "a.ini"));
-    EXPECT_FALSE(IniFiles::exists(dir_ / "b.ini"));
-    EXPECT_FALSE(IniFiles::exists(dir_));
-    EXPECT_FALSE(IniFiles::exists(dir_ / "a.ini" / "c.ini"));
+    writeBytes(dir_ / "locked.ini", "[A]\nK=1\n");
+    fs::permissions(dir_ / "locked.ini", fs::perms::none);
+    const bool permissionsBind = ::geteuid() != 0;  // root reads whatever the bits say
+    // Reading the process's own memory at address 0 fails with an I/O error, even for root.
+    const fs::path ioError = "/proc/self/mem";
+    const std::pair<fs::path, bool> cases[] = {
+        {dir_ / "a.ini", true}, {dir_ / "b.ini", false},
+        {dir_, false},          {dir_ / "a.ini" / "c.ini", false},
+        {ioError, false},       {dir_ / "locked.ini", !permissionsBind},
+    };
+    for (const auto& [file, readable] : cases) {
+        EXPECT_EQ(ini_.exists(file), readable) << file;
+        EXPECT_EQ(ini_.get(file, "A", "K", "def", 10),
+                  readable && file != dir_ / "a.ini" ? "1" : "def")
+            << file;
+    }
+    // A file that cannot be read is never written over.
+    if (permissionsBind) {
+        EXPECT_FALSE(ini_.set(dir_ / "locked.ini", "A", "K", "2"));
+        fs::permissions(dir_ / "locked.ini", fs::perms::owner_read);
+        EXPECT_EQ(readBytes(dir_ / "locked.ini"), "[A]\nK=1\n");
+    }
+}
+
+TEST_F(IniTest, AFileMadeReadOnlyIsNeverWritten) {
+    // The owner's write bit decides, for root too: a file without it is one the user made
+    // read-only, as the read-only attribute does where the program comes from.
+    const std::string original = "[A]\r\nK=1\r\n";
+    const std::vector<OwnedWrite> writes[] = {
+        {{"A", "K", "2"}},
+        {{"A", "K", "1"}},  // changes no byte: fails all the same
+        {{"B", "L", "1"}, {"A", "K", "3"}},
+    };
+    const fs::perms readOnly[] = {
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+        fs::perms::owner_read, fs::perms::owner_read | fs::perms::group_all};
+    for (const fs::perms perms : readOnly) {
+        for (const std::vector<OwnedWrite>& batch : writes) {
+            const fs::path file = dir_ / "config.ini";
+            fs::remove(file);
+            writeBytes(file, original);
+            fs::permissions(file, perms);
+            EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+            const ino_t inode = inodeOf(file);
+            EXPECT_FALSE(ini_.set(file, viewsOf(batch))) << static_cast<int>(perms);
+            EXPECT_EQ(inodeOf(file), inode);
+            EXPECT_EQ(readBytes(file), original);
+            EXPECT_EQ(fs::status(file).permissions(), perms);
+            EXPECT_EQ(folderEntries(), std::vector<std::string>{"config.ini"});
+            EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "1");
+        }
+    }
+    // Writable again: written, and the permissions stay.
+    const fs::path file = dir_ / "config.ini";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(ini_.set(file, "A", "K", "4"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ini_.get(file, "A", "K", "", 10), "4");
+}
+
+TEST_F(IniTest, WritesKeepTheEncodingAndLineEndsOfTheFile) {
+    struct Encoding {
+        const char* name;
+        std::function<std::string(std::string_view)> encode;
+    };
+    const Encoding encodings[] = {
+        {"utf8 lf", [](std::string_view t) { return std::string(t); }},
+        {"utf8 crlf", [](std::string_view t) { return withCrlf(t); }},
+        {"utf8 cr", [](std::string_view t) { return withCr(t); }},
+        {"utf8 bom", [](std::string_view t) { return "\xEF\xBB\xBF" + withCrlf(t); }},
+        {"utf16le bom crlf", [](std::string_view t) { return toUtf16LeWithBom(withCrlf(t)); }},
+        {"utf16le bom cr", [](std::string_view t) { return toUtf16LeWithBom(withCr(t)); }},
+    };
+    for (const Encoding& e : encodings) {
+        const fs::path file = dir_ / "enc.ini";
+        writeBytes(file, e.encode("; \xE4\xB8\xAD\n[A]\nK=1\n"));
+        ASSERT_TRUE(ini_.set(file, "A", "K", "\xE6\x96\x87")) << e.name;
+        ASSERT_TRUE(ini_.set(file, "B", "L", "2")) << e.name;
+        const std::string expected = e.encode("; \xE4\xB8\xAD\n[A]\nK=\xE6\x96\x87\n[B]\nL=2\n");
+        EXPECT_EQ(readBytes(file), expected) << e.name;
+        EXPECT_EQ(PosixIniFiles().get(file, "a", "k", "", 10), "\xE6\x96\x87") << e.name;
+        // A write of the value the file holds leaves it in place.
+        const ino_t inode = inodeOf(file);
+        ASSERT_TRUE(ini_.set(file, "B", "L", "2")) << e.name;
+        EXPECT_EQ(inodeOf(file), inode) << e.name;
+        EXPECT_EQ(readBytes(file), expected) << e.name;
+    }
+}
+
+// Files, passed through, that looks at the engine's write locks while a file is replaced.
+class LockWatchingFiles final : public Files {
+  public:
+    FileInfo stat(const fs::path& f) override { return real.stat(f); }
+    FileContent read(const fs::path& f) override { return real.read(f); }
+    bool canWrite(const fs::path& f) override { return real.canWrite(f); }
+    std::optional<FileStamp> replace(const fs::path& f, std::string_view content) override {
+        if (engine) locksDuringReplace.push_back(engine->filesBeingWritten());
+        return real.replace(f, content);
+    }
+    bool isReadableFile(const fs::path& f) override { return real.isReadableFile(f); }
+    fs::path resolve(const fs::path& f) override { return real.resolve(f); }
+
+    PosixFiles real;
+    IniFiles* engine = nullptr;
+    std::vector<std::size_t> locksDuringReplace;
+};
+
+TEST_F(IniTest, AWriteLockLivesOnlyWhileItsFileIsWritten) {
+    LockWatchingFiles files;
+    IniFiles engine(files);
+    files.engine = &engine;
+    EXPECT_EQ(engine.filesBeingWritten(), 0u);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(engine.set(dir_ / (named("f", i) + ".ini"), "A", "K", "1"));
+        EXPECT_EQ(engine.filesBeingWritten(), 0u);
+    }
+    EXPECT_FALSE(engine.set(dir_ / "nofolder" / "x.ini", "A", "K", "1"));
+    EXPECT_EQ(engine.filesBeingWritten(), 0u);
+    EXPECT_EQ(files.locksDuringReplace, std::vector<std::size_t>(21, 1));
 }
 
 TEST(ToInt, FollowsTheCLibraryRuleAndSaturates) {

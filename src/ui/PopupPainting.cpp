@@ -1,0 +1,35 @@
+#include "ui/PopupPainting.h"
+
+#include <QFontMetrics>
+
+namespace kor::popuppaint {
+
+void drawBase(QPainter& p, const QImage& picture, QSize size) {
+    p.fillRect(QRect(QPoint(0, 0), size), FALLBACK_BACKGROUND);
+    if (picture.isNull()) return;
+    p.drawImage(QPoint(0, 0), picture);
+    // The window may be taller than the picture (the line below the last row): that part
+    // continues the picture's bottom row.
+    const int lastRow = picture.height() - 1;
+    for (int y = picture.height(); y < size.height(); ++y) {
+        p.drawImage(QRect(0, y, picture.width(), 1), picture,
+                    QRect(0, lastRow, picture.width(), 1));
+    }
+}
+
+void copyArea(QPainter& p, const QImage& look, const QRect& area) {
+    if (look.isNull()) return;
+    const QRect part = area.intersected(look.rect());
+    if (part.isEmpty()) return;
+    p.drawImage(part.topLeft(), look, part);
+}
+
+void drawCentredText(QPainter& p, const QRect& area, const QString& text) {
+    if (text.isEmpty()) return;
+    const QFontMetrics fm = p.fontMetrics();
+    const int x = area.x() + (area.width() - fm.horizontalAdvance(text)) / 2;
+    const int y = area.y() + (area.height() - fm.height()) / 2;
+    p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+}  // namespace kor::popuppaint

@@ -1,0 +1,163 @@
+#include "ui/WarningDlg.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRect>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "config/SkinPictures.h"
+
+namespace kor {
+
+namespace {
+
+constexpr int FALLBACK_MIN_WIDTH = 320;
+
+QRect rectOf(const SkinItem& item) {
+    return QRect(item.x, item.y, item.width, item.height);
+}
+
+QString labelOr(const SkinItem& item, const char* fallback) {
+    const QString text = popuppaint::fromUtf8(item.label);
+    return text.trimmed().isEmpty() ? QString::fromLatin1(fallback) : text;
+}
+
+}  // namespace
+
+QRegion warningMaskRegion(const QImage& mask) {
+    if (mask.isNull()) return {};
+    const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
+    std::vector<QRect> runs;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        int x = 0;
+        while (x < rgb.width()) {
+            while (x < rgb.width() &&
+                   maskPixelOutside(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))) {
+                ++x;
+            }
+            const int start = x;
+            while (x < rgb.width() &&
+                   !maskPixelOutside(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))) {
+                ++x;
+            }
+            if (x > start) runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    QRegion region;
+    // Row runs are sorted by y, then x, and never overlap: a valid band list.
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    return region;
+}
+
+int WarningDlg::ask(QWidget* owner, const SkinPictureGetter& pictures, const QFont& font,
+                    const std::array<SkinItem, WARNING_ITEM_COUNT>& items, QPoint globalTopLeft) {
+    WarningDlg dialog(owner, pictures, font, items, globalTopLeft);
+    const int answer = dialog.exec();
+    return answer == dialogresult::IDOK ? dialogresult::IDOK : dialogresult::IDCANCEL;
+}
+
+WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const QFont& font,
+                       const std::array<SkinItem, WARNING_ITEM_COUNT>& items, QPoint globalTopLeft)
+    : QDialog(owner), items_(items), font_(font) {
+    setModal(true);
+    const auto picture = [&pictures](std::string_view name) {
+        return pictures ? pictures(name) : QImage();
+    };
+    const QImage mask = picture(picture::WARNING_MASK);
+    const QRegion shape = warningMaskRegion(mask);
+    // The skinned look needs a shape in which both buttons can be reached.
+    skinned_ = !shape.isEmpty() && shape.intersects(rectOf(items_[warningitem::CONFIRM])) &&
+               shape.intersects(rectOf(items_[warningitem::REFUSE]));
+    if (skinned_) {
+        normal_ = picture(picture::WARNING_NORMAL);
+        over_ = picture(picture::WARNING_OVER);
+        setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        setFixedSize(mask.size());
+        setMask(shape);
+    } else {
+        buildFallback();
+    }
+    move(globalTopLeft);
+}
+
+void WarningDlg::buildFallback() {
+    setWindowTitle(QStringLiteral("KOR_GMouse"));
+    setFont(font_);
+    setMinimumWidth(FALLBACK_MIN_WIDTH);
+    auto* layout = new QVBoxLayout(this);
+    auto* message = new QLabel(popuppaint::fromUtf8(items_[warningitem::MESSAGE].label), this);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* buttons = new QHBoxLayout;
+    confirm_ = new QPushButton(labelOr(items_[warningitem::CONFIRM], "OK"), this);
+    refuse_ = new QPushButton(labelOr(items_[warningitem::REFUSE], "Cancel"), this);
+    confirm_->setDefault(true);
+    connect(confirm_, &QPushButton::clicked, this, &WarningDlg::accept);
+    connect(refuse_, &QPushButton::clicked, this, &WarningDlg::reject);
+    buttons->addStretch();
+    buttons->addWidget(confirm_);
+    buttons->addWidget(refuse_);
+    layout->addLayout(buttons);
+}
+
+void WarningDlg::accept() {
+    done(dialogresult::IDOK);
+}
+
+void WarningDlg::reject() {
+    done(dialogresult::IDCANCEL);
+}
+
+void WarningDlg::setHover(int hover) {
+    if (hover == hover_) return;
+    hover_ = hover;
+    update();
+}
+
+void WarningDlg::paintEvent(QPaintEvent* event) {
+    if (!skinned_) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    popuppaint::drawBase(p, normal_, size());
+    if (hover_ == 1) popuppaint::copyArea(p, over_, rectOf(items_[warningitem::CONFIRM]));
+    if (hover_ == 2) popuppaint::copyArea(p, over_, rectOf(items_[warningitem::REFUSE]));
+    p.setFont(font_);
+    p.setPen(popuppaint::TEXT_HOVER);  // all three texts are red
+    for (const SkinItem& item : items_) {
+        popuppaint::drawCentredText(p, rectOf(item), popuppaint::fromUtf8(item.label));
+    }
+}
+
+void WarningDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (!skinned_) return QDialog::mouseMoveEvent(event);
+    const QPoint pos = event->position().toPoint();
+    setHover(warningHoverAt(items_, pos.x(), pos.y()));
+}
+
+void WarningDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (!skinned_ || event->button() != Qt::LeftButton) return QDialog::mouseReleaseEvent(event);
+    const QPoint pos = event->position().toPoint();
+    setHover(warningHoverAt(items_, pos.x(), pos.y()));
+    if (const auto answer = warningAnswerOf(hover_)) done(*answer);
+}
+
+void WarningDlg::keyPressEvent(QKeyEvent* event) {
+    // The skinned look has no push button to take Enter; it confirms, as in the plain look.
+    if (skinned_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace kor

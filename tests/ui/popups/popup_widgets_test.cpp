@@ -1,0 +1,223 @@
+// CMenuDlg and CSubMenuDlg as widgets on a flat-colour skin, driven by Qt Test mouse input.
+// Input after a press goes to the popup it went down on, as the window system sends it.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "config/FunctionCodes.h"
+#include "config/SkinPictures.h"
+#include "popup_fixture.h"
+#include "ui/CMenuDlg.h"
+#include "ui/CSubMenuDlg.h"
+
+namespace kor::popuptest {
+namespace {
+
+int rowY(int row) {
+    return (row - 1) * ROW + ROW / 2;
+}
+
+class FunctionPopupTest : public ::testing::Test {
+  protected:
+    FunctionPopupTest() {
+        for (std::size_t i = 0; i < DEFAULT_BUTTON_FUNCTIONS.size(); ++i) {
+            settings.K[i] = DEFAULT_BUTTON_FUNCTIONS[i];
+        }
+    }
+    ~FunctionPopupTest() override {
+        if (popup) popup->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CMenuDlg* open(PictureFolder& pictures, int userMacros = 0, int item = 26) {
+        FunctionPopupSetup setup;
+        setup.pictures = pictures.getter();
+        for (std::size_t i = 1; i < setup.functionNames.size(); ++i) {
+            setup.functionNames[i] = "F" + std::to_string(i);
+        }
+        for (int i = 0; i < userMacros; ++i) {
+            setup.userMacroNames.push_back(QStringLiteral("Macro %1").arg(i));
+        }
+        setup.settings = &settings;
+        setup.editedItem = item;
+        setup.assigned = [this](int code) { assigned.push_back(code); };
+        setup.closed = [this] { ++closed; };
+        popup = CMenuDlg::OpenFunctionPopup(nullptr, QPoint(100, 100), std::move(setup));
+        return popup.data();
+    }
+
+    // A point of the group popup in the function popup's coordinates, where the window
+    // system reports it while the button pressed on the function popup is held.
+    QPoint inSub(QPoint subPoint) const {
+        return popup->mapFromGlobal(popup->subPopup()->mapToGlobal(subPoint));
+    }
+
+    int button(int item) const { return settings.K[static_cast<std::size_t>(item - 25)]; }
+
+    MouseSettings settings;
+    QPointer<CMenuDlg> popup;
+    std::vector<int> assigned;
+    int closed = 0;
+};
+
+TEST_F(FunctionPopupTest, GroupRowOpensItsEntriesAndAnEntryReleaseAssigns) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures), nullptr);
+    EXPECT_EQ(popup->geometry(), QRect(100, 100, 180, 261));
+    EXPECT_EQ(popup->windowTitle(), QStringLiteral("MainMenuDlg"));
+    EXPECT_EQ(pictures.requests, 8);  // every picture once, when opening
+
+    hover(popup, QPoint(90, rowY(8)));
+    CSubMenuDlg* sub = popup->subPopup();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isVisible());
+    // Ten entries, ending with row 8.
+    EXPECT_EQ(sub->geometry(), QRect(280, 100 - 2 * ROW, 180, 10 * ROW + 1));
+
+    // A release on the group row itself does nothing.
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(8)));
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, QPoint(90, rowY(8)));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->subPopup(), sub);
+    EXPECT_TRUE(assigned.empty());
+
+    // Press on row 8, slide into the group, release on entry 4: code 24.
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(8)));
+    QTest::mouseMove(popup, inSub(QPoint(90, rowY(4))));
+    EXPECT_EQ(sub->logic().hoverRow(), 4);
+    EXPECT_EQ(popup->subPopup(), sub);
+    popup->grab();
+    sub->grab();
+    EXPECT_EQ(pictures.requests, 8);  // painting decodes nothing
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, inSub(QPoint(90, rowY(4))));
+    EXPECT_EQ(button(26), 24);
+    EXPECT_EQ(assigned, std::vector<int>{24});
+    EXPECT_EQ(closed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+}
+
+TEST_F(FunctionPopupTest, FunctionRowAssignsItsCodeWithTheLeftClickRule) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures, 0, 25), nullptr);  // button 0, the only left click
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(90, rowY(2)));
+    EXPECT_EQ(button(25), 2);
+    EXPECT_EQ(button(26), 1);
+    EXPECT_EQ(assigned, std::vector<int>{2});
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(FunctionPopupTest, HoveredRowShowsOverLookAndPressedRowDownLook) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures), nullptr);
+    hover(popup, QPoint(90, rowY(3)));
+    QImage shot = popup->grab().toImage();
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)), flatColour(1, FLAT_POPUP_ROW_ID + 3));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(4)), flatColour(0, FLAT_POPUP_ROW_ID + 4));
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(3)));
+    shot = popup->grab().toImage();
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)), flatColour(2, FLAT_POPUP_ROW_ID + 3));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(2)), flatColour(0, FLAT_POPUP_ROW_ID + 2));
+}
+
+// The window is one pixel taller than its ten rows: that line shows the bottom row's look,
+// counts as row 11 and assigns nothing.
+TEST_F(FunctionPopupTest, LineBelowTheRowsIsPaintedAndAssignsNothing) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures), nullptr);
+    const int line = 10 * ROW;
+    hover(popup, QPoint(90, line));
+    EXPECT_EQ(popup->logic().hoverRow(), 11);
+    const QImage shot = popup->grab().toImage();
+    ASSERT_EQ(shot.height(), line + 1);
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, line), flatColour(0, FLAT_POPUP_ROW_ID + 10));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(90, line));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(assigned.empty());
+    EXPECT_EQ(button(26), DEFAULT_BUTTON_FUNCTIONS[1]);
+}
+
+TEST_F(FunctionPopupTest, GroupLineBelowTheLastEntryAssignsNothingAndIsPainted) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures, 12), nullptr);
+    hover(popup, QPoint(90, rowY(9)));
+    CSubMenuDlg* sub = popup->subPopup();
+    ASSERT_NE(sub, nullptr);
+    ASSERT_EQ(sub->height(), 12 * ROW + 1);  // one pixel more than the group pictures
+    const QImage shot = sub->grab().toImage();
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, 12 * ROW), flatColour(0, FLAT_POPUP_ROW_ID + 12));
+    QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(9)));
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, inSub(QPoint(90, 12 * ROW)));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->subPopup(), sub);
+    EXPECT_TRUE(assigned.empty());
+}
+
+TEST_F(FunctionPopupTest, UserMacroGroupListsTheMacrosOrNothing) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures, 3), nullptr);
+    hover(popup, QPoint(90, rowY(9)));
+    CSubMenuDlg* sub = popup->subPopup();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->geometry(), QRect(280, 100 + 6 * ROW, 180, 3 * ROW + 1));
+    // Moving to another group replaces it.
+    hover(popup, QPoint(90, rowY(7)));
+    ASSERT_NE(popup->subPopup(), nullptr);
+    EXPECT_EQ(popup->subPopup()->groupRow(), 7);
+    // A function row closes it.
+    hover(popup, QPoint(90, rowY(2)));
+    EXPECT_EQ(popup->subPopup(), nullptr);
+    popup->close();
+
+    ASSERT_NE(open(pictures, 0), nullptr);
+    hover(popup, QPoint(90, rowY(9)));
+    EXPECT_EQ(popup->subPopup(), nullptr);
+}
+
+// A popup that could not be seen or used is not opened at all.
+TEST_F(FunctionPopupTest, MissingPicturesNeitherHideNorBlockAnything) {
+    PictureFolder noMask(FlatSkin::folder(), {std::string(picture::MENU_MASK)});
+    EXPECT_EQ(open(noMask), nullptr);
+    EXPECT_EQ(closed, 0);
+
+    // Without the group pictures the groups stay closed; function rows still work.
+    PictureFolder noGroups(FlatSkin::folder(), {std::string(picture::SUB_MENU_MASK)});
+    ASSERT_NE(open(noGroups), nullptr);
+    hover(popup, QPoint(90, rowY(8)));
+    EXPECT_EQ(popup->subPopup(), nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(90, rowY(5)));
+    EXPECT_EQ(button(26), 5);
+
+    // Without its look pictures the popup is drawn plain, never left undefined.
+    PictureFolder noLooks(FlatSkin::folder(), {std::string(picture::MENU_NORMAL)});
+    ASSERT_NE(open(noLooks), nullptr);
+    const QImage shot = popup->grab().toImage();
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, 5), popuppaint::FALLBACK_BACKGROUND);
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, 10 * ROW), popuppaint::FALLBACK_BACKGROUND);
+}
+
+TEST_F(FunctionPopupTest, EscapeAndTheMainWindowCloseItWithoutAssigning) {
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures), nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(closed, 1);
+    ASSERT_NE(open(pictures), nullptr);
+    hover(popup, QPoint(90, rowY(10)));
+    ASSERT_NE(popup->subPopup(), nullptr);
+    QPointer<CSubMenuDlg> sub = popup->subPopup();
+    popup->close();
+    EXPECT_EQ(closed, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_TRUE(assigned.empty());
+}
+
+}  // namespace
+}  // namespace kor::popuptest

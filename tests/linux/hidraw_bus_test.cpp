@@ -504,6 +504,8 @@ TEST_F(HidrawBusTest, NotifiesEveryInterfaceOfAnAddedOrRemovedNode) {
     events.push(HidChange::Removal, "hidraw3");
     events.push(HidChange::Removal, "hidraw42");  // never seen: nothing to report
     events.push(HidChange::Arrival, "hidraw43");  // already gone again: nothing to report
+    // The bus reads a node when its arrival comes in: keep hidraw7 until that was reported.
+    ASSERT_GE(recorder.waitFor(2).size(), 2u);
     tree.remove("hidraw7");
     events.push(HidChange::Removal, "hidraw7");
 

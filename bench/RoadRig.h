@@ -25,6 +25,8 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/Macros.h"
+#include "support/TempFolder.h"
 
 namespace kor::bench {
 
@@ -70,10 +72,7 @@ inline MacroRecord longMacro() {
 // A program folder: config.ini (profile 1, English) and the user macros.
 class BenchFolder {
   public:
-    BenchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kor_bench_roads_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
+    BenchFolder() : dir("kor_bench_roads"), path(dir.path()) {
         PosixIniFiles ini;
         SettingsModel model;
         putResetDefaults(model.settings);
@@ -84,21 +83,12 @@ class BenchFolder {
         config.saveProfile(config.configPath(), 1);
         ini.set(config.configPath(), INIT_SECTION, CUR_CONFIG_KEY, "1");
         ini.set(config.configPath(), INIT_SECTION, VER_SEL_KEY, "1");
-        MacroTable table;
-        table.edit([](UserMacros& m) {
-            m.records[0] = oneKeyMacro();
-            m.records[1] = longMacro();
-            m.count = 2;
-        });
-        saveUserMacros(userMacroFileOf(path, 1), table, ini);
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
+        test::writeMacroFile(userMacroFileOf(path, 1), {oneKeyMacro(), longMacro()}, ini);
     }
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;
 
+    test::TempFolder dir;
     fs::path path;
 };
 

@@ -3,8 +3,6 @@
 // the file, so the figures depend on how many keys change and on the disk's flush time.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -12,28 +10,14 @@
 #include "config/ConfigFile.h"
 #include "config/SettingsRules.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/TempFolder.h"
 
 namespace kor {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
-  public:
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "kor_bench_config_XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using Folder = test::TempFolder;
 
 // A config.ini as the program leaves it: Init, profiles 1 ... 6 and the factory sections.
 void seed(ConfigFile& cfg, SettingsModel& model, IniFiles& ini) {

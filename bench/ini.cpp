@@ -9,16 +9,13 @@
 
 #include "platform/Ini.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path benchFolder(const fs::path& base) {
-    const fs::path dir = base / ("kor_bench_ini_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir;
-}
+using Folder = kor::test::TempFolder;
 
 // A file of `keys` keys spread over sections of 25, CRLF, like a large config.ini.
 fs::path writeFile(const fs::path& dir, const std::string& name, int keys) {
@@ -38,7 +35,8 @@ std::string sectionOf(int k) {
 
 // 250 gets of a 250-key file that has not changed lately: one parse, then stat + lookup.
 void BM_Get250Keys_Cached(benchmark::State& state) {
-    const fs::path dir = benchFolder(fs::temp_directory_path());
+    const Folder folder("kor_bench_ini");
+    const fs::path& dir = folder.path();
     const fs::path file = writeFile(dir, "get.ini", 250);
     fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
     kor::PosixIniFiles ini;
@@ -49,13 +47,13 @@ void BM_Get250Keys_Cached(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * 250);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_Get250Keys_Cached)->Unit(benchmark::kMicrosecond);
 
 // The same within two seconds of a modification: each get also re-reads and hashes the file.
 void BM_Get250Keys_RecentlyModified(benchmark::State& state) {
-    const fs::path dir = benchFolder(fs::temp_directory_path());
+    const Folder folder("kor_bench_ini");
+    const fs::path& dir = folder.path();
     const fs::path file = writeFile(dir, "get.ini", 250);
     // A time in the future keeps the file "just modified" for the whole run.
     fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(1));
@@ -67,25 +65,25 @@ void BM_Get250Keys_RecentlyModified(benchmark::State& state) {
         }
     }
     state.SetItemsProcessed(state.iterations() * 250);
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_Get250Keys_RecentlyModified)->Unit(benchmark::kMicrosecond);
 
 // First read of the 250-key file: read and parse.
 void BM_Get_FirstReadOf250KeyFile(benchmark::State& state) {
-    const fs::path dir = benchFolder(fs::temp_directory_path());
+    const Folder folder("kor_bench_ini");
+    const fs::path& dir = folder.path();
     const fs::path file = writeFile(dir, "get.ini", 250);
     for (auto _ : state) {
         kor::PosixIniFiles ini;
         benchmark::DoNotOptimize(ini.get(file, "Config9", "KEY_249", "", 10));
     }
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_Get_FirstReadOf250KeyFile)->Unit(benchmark::kMicrosecond);
 
 // set() of one key of a 23-key profile: read, rewrite, fsync, rename.
 void setOneOf23(benchmark::State& state, const fs::path& base) {
-    const fs::path dir = benchFolder(base);
+    const Folder folder("kor_bench_ini", base);
+    const fs::path& dir = folder.path();
     const fs::path file = writeFile(dir, "set" + std::to_string(state.thread_index()) + ".ini", 23);
     kor::PosixIniFiles ini;
     int i = 0;
@@ -93,7 +91,6 @@ void setOneOf23(benchmark::State& state, const fs::path& base) {
         if (!ini.set(file, "Config0", "KEY_11", std::to_string(++i))) state.SkipWithError("set");
     }
     state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0) fs::remove_all(dir);
 }
 
 void BM_Set1Of23Keys_Disk(benchmark::State& state) {

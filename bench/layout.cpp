@@ -13,6 +13,7 @@
 #include "config/FileSets.h"
 #include "config/SkinLayout.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -48,9 +49,7 @@ void write(const std::filesystem::path& file, const std::string& text) {
 
 // A skins folder with both layout sets, removed at the end.
 struct SkinFolder {
-    SkinFolder() {
-        skins = std::filesystem::temp_directory_path() /
-                ("kor_bench_layout_" + std::to_string(::getpid())) / "skins";
+    SkinFolder() : dir("kor_bench_layout"), skins(dir / "skins") {
         const std::pair<int, std::string> sets[] = {{1, "Label"}, {0, "标签"}};
         for (const auto& [language, word] : sets) {
             std::string main = buttonPos(kor::MAIN_ITEM_COUNT, word) + "[FUN_STRING]\n";
@@ -68,7 +67,7 @@ struct SkinFolder {
                   buttonPos(kor::WARNING_ITEM_COUNT, word));
         }
     }
-    ~SkinFolder() { std::filesystem::remove_all(skins.parent_path()); }
+    kor::test::TempFolder dir;
     std::filesystem::path skins;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Ini.h"
 #include "platform/Messages.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -41,11 +42,10 @@ void fillFull(MacroTable& table) {
     });
 }
 
+// A file in this run's temporary folder.
 fs::path benchFile(const char* name) {
-    const fs::path dir =
-        fs::temp_directory_path() / ("kor_bench_macros_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    return dir / name;
+    static const test::TempFolder folder("kor_bench_macros");
+    return folder / name;
 }
 
 // The goal: one save and one load of 12 full macros in under 5 ms. changed = how many of the
@@ -70,7 +70,6 @@ void BM_SaveAndLoadUserMacros(benchmark::State& state) {
         loadUserMacros(f, loaded, ini, sink);
     }
     benchmark::DoNotOptimize(loaded.count());
-    fs::remove_all(f.parent_path());
 }
 BENCHMARK(BM_SaveAndLoadUserMacros)
     ->ArgName("changed")
@@ -93,7 +92,6 @@ void BM_SaveUserMacros(benchmark::State& state) {
         });
         saveUserMacros(f, table, ini);
     }
-    fs::remove_all(f.parent_path());
 }
 // Every key rewritten.
 BENCHMARK(BM_SaveUserMacros)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -116,7 +114,6 @@ void BM_LoadUserMacros(benchmark::State& state) {
             loadUserMacros(f, loaded, ini, sink);
         }
     }
-    fs::remove_all(f.parent_path());
 }
 BENCHMARK(BM_LoadUserMacros)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -20,8 +20,10 @@
 #include "korctl/Korctl.h"
 #include "macro/KeyNames.h"
 #include "macro/MacroFiles.h"
-#include "platform/linux/PosixFiles.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
+#include "support/Macros.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -58,9 +60,10 @@ MacroRecord largestMacro() {
     return r;
 }
 
+// A data folder holding profile 1 (English) and the largest macro as user macro 0.
 fs::path writeFolder() {
-    const fs::path dir = fs::temp_directory_path() / "kor_bench_play";
-    fs::create_directories(dir);
+    static const test::TempFolder folder("kor_bench_play");
+    const fs::path& dir = folder.path();
     PosixIniFiles ini;
     SettingsModel model;
     putResetDefaults(model.settings);
@@ -68,13 +71,8 @@ fs::path writeFolder() {
     config.saveProfile(config.configPath(), 1);
     ini.set(config.configPath(), INIT_SECTION, CUR_CONFIG_KEY, "1");
     ini.set(config.configPath(), INIT_SECTION, VER_SEL_KEY, "1");
-    MacroTable table;
-    table.edit([](UserMacros& m) {
-        m.records[0] = largestMacro();
-        m.count = 1;
-    });
-    saveUserMacros(userMacroFileOf(dir, 1), table, ini);
-    saveUserMacros(builtInMacroFileOf(dir), MacroTable{}, ini);  // none, but present
+    test::writeMacroFile(userMacroFileOf(dir, 1), {largestMacro()}, ini);
+    test::writeMacroFile(builtInMacroFileOf(dir), {}, ini);  // none, but present
     return dir;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Ini.h"
 #include "platform/Messages.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -25,21 +26,9 @@ struct NullSink : kor::MessageSink {
 
 // A private folder, on a memory file system when there is one (saves are synced to disk),
 // removed at exit.
-struct WorkFolder {
-    fs::path path;
-    ~WorkFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-fs::path makeFolder() {
+fs::path workBase() {
     std::error_code ec;
-    fs::path base =
-        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "kor_macro_fuzz_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) abort();
-    return pattern;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
 std::string slurp(const fs::path& p) {
@@ -54,8 +43,8 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const WorkFolder work{makeFolder()};
-    const fs::path& folder = work.path;
+    static const kor::test::TempFolder work("kor_macro_fuzz", workBase());
+    const fs::path& folder = work.path();
     static unsigned long n = 0;
     ++n;
     // New names each time: the ini cache must never be what makes a run pass.

@@ -18,11 +18,12 @@
 #include "app/SingleInstance.h"
 #include "config/FileSets.h"
 #include "config/SettingsRules.h"
-#include "platform/linux/PosixFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/FlatSkin.h"
 #include "support/ShippedFolder.h"
+#include "support/Ticker.h"
 #include "support/UiFakes.h"
 #include "ui/logic/Texts.h"
 
@@ -39,20 +40,7 @@ struct QuietLauncher : Launcher {
     void openUrl(const std::string&) override {}
 };
 
-// Advances a manual clock while it lives, so the start-up's pause passes.
-class Ticker {
-  public:
-    explicit Ticker(VirtualClock& clock)
-        : thread_([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  clock.advance(1ms);
-                  std::this_thread::yield();
-              }
-          }) {}
-
-  private:
-    std::jthread thread_;
-};
+using test::Ticker;
 
 // Runs the window's events until `done` holds (work posted from other threads), at most a
 // bounded number of rounds.
@@ -70,7 +58,8 @@ class ProgramWindow : public ::testing::Test {
         : folder(Pictures::Flat),
           clock(VirtualClock::Mode::Manual),
           bus(clock),
-          program(folder.path(), ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray}) {
+          program(folder.path(),
+                  ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray}) {
         program.setOnEnded([this] { ++endings; });
     }
 
@@ -377,7 +366,8 @@ TEST(ProgramShape, MaskCutsTheWindowAndTransparentShapeClearsOutside) {
     PosixFiles files;
     RecordingPrompts prompts;
     RecordingTray tray;
-    Program program(folder.path(), ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray});
+    Program program(folder.path(),
+                    ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray});
     program.window().useTransparentShape();
     {
         Ticker ticker(clock);

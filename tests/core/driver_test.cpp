@@ -31,6 +31,7 @@
 #include "support/Fakes.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
+#include "support/Ticker.h"
 
 namespace kor {
 namespace {
@@ -123,12 +124,7 @@ class ProgramFolder {
 
   private:
     void writeMacros(const fs::path& file, const std::vector<MacroRecord>& records) {
-        MacroTable table;
-        table.edit([&](UserMacros& m) {
-            std::copy(records.begin(), records.end(), m.records.begin());
-            m.count = static_cast<std::int16_t>(records.size());
-        });
-        ASSERT_TRUE(saveUserMacros(file, table, ini));
+        ASSERT_TRUE(test::writeMacroFile(file, records, ini));
     }
 };
 
@@ -182,20 +178,7 @@ struct Core {
     std::unique_ptr<DriverState> state;
 };
 
-// Advances a manual clock as long as it lives, so threads sleeping on it run to their end.
-class Ticker {
-  public:
-    explicit Ticker(VirtualClock& clock)
-        : thread_([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  clock.advance(1ms);
-                  std::this_thread::yield();
-              }
-          }) {}
-
-  private:
-    std::jthread thread_;
-};
+using test::Ticker;
 
 class ThreadedDriver : public ::testing::Test {
   protected:

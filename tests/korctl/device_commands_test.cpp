@@ -69,12 +69,7 @@ class DeviceCommandsTest : public ::testing::Test {
             ini.set(config.configPath(), INIT_SECTION, VER_SEL_KEY, std::to_string(language)));
     }
     void writeMacros(const fs::path& file, const std::vector<MacroRecord>& records) {
-        MacroTable table;
-        table.edit([&](UserMacros& m) {
-            std::copy(records.begin(), records.end(), m.records.begin());
-            m.count = static_cast<std::int16_t>(records.size());
-        });
-        ASSERT_TRUE(saveUserMacros(file, table, ini));
+        ASSERT_TRUE(test::writeMacroFile(file, records, ini));
     }
     void writeAllMacros() {
         writeMacros(userMacroFileOf(dir, 1), {KEYS_MACRO, CLICK_MACRO});

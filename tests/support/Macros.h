@@ -1,10 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
+#include "macro/MacroFiles.h"
 #include "macro/MacroRecord.h"
+#include "platform/Ini.h"
 
 namespace kor::test {
 
@@ -27,6 +32,18 @@ inline MacroRecord makeMacro(std::initializer_list<Ev> events, std::uint8_t repe
         ++r.eventCount;
     }
     return r;
+}
+
+// Writes `records` (at most 12) as a user macro file, as the program saves its table.
+inline bool writeMacroFile(const std::filesystem::path& file,
+                           const std::vector<MacroRecord>& records, IniFiles& ini) {
+    MacroTable table;
+    table.edit([&](UserMacros& m) {
+        const std::size_t n = std::min(records.size(), m.records.size());
+        std::copy_n(records.begin(), n, m.records.begin());
+        m.count = static_cast<std::int16_t>(n);
+    });
+    return saveUserMacros(file, table, ini);
 }
 
 }  // namespace kor::test

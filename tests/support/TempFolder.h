@@ -12,12 +12,14 @@
 
 namespace kor::test {
 
-// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// A fresh folder under the system's temporary folder (or under `base`), removed with everything
+// in it at the end. Tests, benchmarks and fuzz targets share it.
 class TempFolder {
   public:
-    explicit TempFolder(std::string_view prefix = "kor") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (std::string(prefix) + "_XXXXXX")).string();
+    explicit TempFolder(
+        std::string_view prefix = "kor",
+        const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+        std::string pattern = (base / (std::string(prefix) + "_XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }

@@ -15,10 +15,11 @@
 #include "config/SettingsRules.h"
 #include "core/DriverState.h"
 #include "device/DeviceValues.h"
-#include "platform/linux/PosixFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
+#include "platform/linux/PosixFiles.h"
 #include "support/ShippedFolder.h"
+#include "support/Ticker.h"
 #include "support/UiFakes.h"
 #include "ui/logic/MainWindowLogic.h"
 #include "ui/logic/Texts.h"
@@ -82,20 +83,7 @@ class RecordingHost : public WindowHost {
     std::vector<std::string> calls;
 };
 
-// Advances a manual clock while it lives, so the start-up's pause passes.
-class Ticker {
-  public:
-    explicit Ticker(VirtualClock& clock)
-        : thread_([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  clock.advance(1ms);
-                  std::this_thread::yield();
-              }
-          }) {}
-
-  private:
-    std::jthread thread_;
-};
+using test::Ticker;
 
 // The program below the window, on a copy of the shipped data folder and the virtual mouse.
 struct Rig {

@@ -112,11 +112,11 @@ int readLanguage(IniFiles& ini, const std::filesystem::path& configPath) {
     return low8(SectionReader(ini, configPath, INIT_SECTION).number(VER_SEL_KEY));
 }
 
-ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::path exeFolder)
+ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, ProgramFolders folders)
     : ini_(ini),
       model_(model),
-      exeFolder_(std::move(exeFolder)),
-      configPath_(configPathOf(exeFolder_)) {}
+      folders_(std::move(folders)),
+      configPath_(configPathOf(folders_.data)) {}
 
 void ConfigFile::loadProfile(const std::filesystem::path& file, int n, bool fromReset) {
     const std::string section = fromReset ? factorySection(n, model_.language) : profileSection(n);
@@ -189,9 +189,9 @@ void ConfigFile::resetToDefaults(ResetSteps& steps) {
     loadProfile(configPath_, model_.currentProfile, false);
 
     const int language = model_.language;
-    steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(exeFolder_), language));
+    steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(folders_.program), language));
     steps.refreshMacroPage();
-    steps.saveUserMacros(userMacroFileOf(exeFolder_, language));
+    steps.saveUserMacros(userMacroFileOf(folders_.data, language));
     steps.apply();
 }
 

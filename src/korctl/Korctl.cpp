@@ -26,6 +26,7 @@ constexpr Command COMMANDS[] = {
     {"devices", devicesCommand, "devices [--emulate] [--sysfs-root DIR] [--dev-root DIR]", false},
     {"apply", applyCommand, "apply [--emulate]", true},
     {"play", playCommand, "play N --emulate [--hold MS]", true},
+    {"doctor", doctorCommand, "doctor [--sysfs-root DIR] [--dev-root DIR]", false},
 };
 
 void printUsage(std::ostream& err) {
@@ -57,10 +58,10 @@ bool parseNumber(std::string_view text, long& value) {
 
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,
         std::ostream& out, std::ostream& err) {
-    return run(argv, Setup{exeFolder, userEnvironmentOfProcess(), nullptr}, out, err);
+    return run(argv, Invocation{exeFolder, userEnvironmentOfProcess(), nullptr}, out, err);
 }
 
-int run(const std::vector<std::string>& argv, const Setup& setup, std::ostream& out,
+int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostream& out,
         std::ostream& err) {
     PosixFolderFiles posixFolders;
     Context ctx{setup.exeFolder,

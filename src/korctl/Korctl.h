@@ -64,14 +64,14 @@ bool parseNumber(std::string_view text, long& value);
 
 // Where korctl runs: the executable's folder and, to find the data folder without --folder,
 // the user's environment and the folder operations (null: the POSIX ones).
-struct Setup {
+struct Invocation {
     std::filesystem::path exeFolder;
     UserEnvironment env;
     FolderFiles* folderFiles = nullptr;
 };
 
 // Runs korctl with argv[1...]; returns the exit status. Used by main() and by the tests.
-int run(const std::vector<std::string>& argv, const Setup& setup, std::ostream& out,
+int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostream& out,
         std::ostream& err);
 // The same with the environment of this process.
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,
@@ -84,5 +84,6 @@ int layoutCommand(Context& ctx);   // layout check
 int devicesCommand(Context& ctx);  // devices
 int applyCommand(Context& ctx);    // apply [--emulate]
 int playCommand(Context& ctx);     // play N --emulate [--hold MS]
+int doctorCommand(Context& ctx);   // doctor
 
 }  // namespace kor::korctl

@@ -112,11 +112,11 @@ int readLanguage(IniFiles& ini, const std::filesystem::path& configPath) {
     return low8(SectionReader(ini, configPath, INIT_SECTION).number(VER_SEL_KEY));
 }
 
-ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::path exeFolder)
+ConfigFile::ConfigFile(IniFiles& ini, SettingsModel& model, ProgramFolders folders)
     : ini_(ini),
       model_(model),
-      exeFolder_(std::move(exeFolder)),
-      configPath_(configPathOf(exeFolder_)) {}
+      folders_(std::move(folders)),
+      configPath_(configPathOf(folders_.data)) {}
 
 void ConfigFile::loadProfile(const std::filesystem::path& file, int n, bool fromReset) {
     const std::string section = fromReset ? factorySection(n, model_.language) : profileSection(n);
@@ -190,9 +190,9 @@ SaveOutcome ConfigFile::resetToDefaults(ResetSteps& steps) {
     loadProfile(configPath_, model_.currentProfile, false);
 
     const int language = model_.language;
-    steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(exeFolder_), language));
+    steps.loadDefaultUserMacros(defaultMacroFileOf(skinsFolderOf(folders_.program), language));
     steps.refreshMacroPage();
-    const auto macroFile = userMacroFileOf(exeFolder_, language);
+    const auto macroFile = userMacroFileOf(folders_.data, language);
     outcome.note(steps.saveUserMacros(macroFile), macroFile);
     outcome.note(steps.apply());
     return outcome;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/FileSets.h"
 #include "config/MouseSettings.h"
 #include "platform/Ini.h"
 
@@ -98,9 +99,14 @@ class ResetSteps {
 // window saves a whole profile always ends up with the model's latest value.
 class ConfigFile {
   public:
-    ConfigFile(IniFiles& ini, SettingsModel& model, std::filesystem::path exeFolder);
+    // config.ini and the user macro files are in folders.data; the reset reads the default
+    // macros from the skins in folders.program.
+    ConfigFile(IniFiles& ini, SettingsModel& model, ProgramFolders folders);
+    // One folder holding everything (a runnable folder).
+    ConfigFile(IniFiles& ini, SettingsModel& model, const std::filesystem::path& folder)
+        : ConfigFile(ini, model, ProgramFolders::same(folder)) {}
 
-    const std::filesystem::path& exeFolder() const { return exeFolder_; }
+    const ProgramFolders& folders() const { return folders_; }
     const std::filesystem::path& configPath() const { return configPath_; }
 
     // Replaces every stored setting with section "Config" + n of `file`, or with the factory
@@ -143,7 +149,7 @@ class ConfigFile {
 
     IniFiles& ini_;
     SettingsModel& model_;
-    std::filesystem::path exeFolder_;
+    ProgramFolders folders_;
     std::filesystem::path configPath_;
     std::mutex saveMutex_;
 };

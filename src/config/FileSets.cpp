@@ -27,20 +27,20 @@ constexpr FilePair LAYOUT_FILES[] = {
 
 }  // namespace
 
-std::filesystem::path configPathOf(const std::filesystem::path& exeFolder) {
-    return exeFolder / "config.ini";
+std::filesystem::path configPathOf(const std::filesystem::path& dataFolder) {
+    return dataFolder / "config.ini";
 }
 
-std::filesystem::path skinsFolderOf(const std::filesystem::path& exeFolder) {
-    return exeFolder / "skins";
+std::filesystem::path skinsFolderOf(const std::filesystem::path& programFolder) {
+    return programFolder / "skins";
 }
 
-std::filesystem::path userMacroFileOf(const std::filesystem::path& exeFolder, int language) {
-    return exeFolder / pick(USER_MACRO_FILE, language);
+std::filesystem::path userMacroFileOf(const std::filesystem::path& dataFolder, int language) {
+    return dataFolder / pick(USER_MACRO_FILE, language);
 }
 
-std::filesystem::path builtInMacroFileOf(const std::filesystem::path& exeFolder) {
-    return exeFolder / "constMacro.dat";
+std::filesystem::path builtInMacroFileOf(const std::filesystem::path& programFolder) {
+    return programFolder / "constMacro.dat";
 }
 
 std::filesystem::path defaultMacroFileOf(const std::filesystem::path& skinsFolder, int language) {

@@ -6,14 +6,24 @@
 
 namespace kor {
 
-// Every file the program reads or writes, derived from the executable's folder and the
-// language (nonzero: English, 0: Chinese). Paths are built with the platform's separator.
-std::filesystem::path configPathOf(const std::filesystem::path& exeFolder);   // config.ini
-std::filesystem::path skinsFolderOf(const std::filesystem::path& exeFolder);  // skins/
-// Macro_EN.dat / Macro_CN.dat beside the executable.
-std::filesystem::path userMacroFileOf(const std::filesystem::path& exeFolder, int language);
-// constMacro.dat beside the executable (built-in macros, both languages).
-std::filesystem::path builtInMacroFileOf(const std::filesystem::path& exeFolder);
+// The two folders of the program: its own (the executables, skins/, constMacro.dat, the user
+// guide) and the one holding the user's data (config.ini, the user macro files). A runnable
+// folder that its user may change is both.
+struct ProgramFolders {
+    std::filesystem::path program;
+    std::filesystem::path data;
+    static ProgramFolders same(const std::filesystem::path& folder) { return {folder, folder}; }
+    bool operator==(const ProgramFolders&) const = default;
+};
+
+// Every file the program reads or writes, derived from its folders and the language (nonzero:
+// English, 0: Chinese). Paths are built with the platform's separator.
+std::filesystem::path configPathOf(const std::filesystem::path& dataFolder);      // config.ini
+std::filesystem::path skinsFolderOf(const std::filesystem::path& programFolder);  // skins/
+// Macro_EN.dat / Macro_CN.dat in the data folder.
+std::filesystem::path userMacroFileOf(const std::filesystem::path& dataFolder, int language);
+// constMacro.dat in the program's folder (built-in macros, both languages).
+std::filesystem::path builtInMacroFileOf(const std::filesystem::path& programFolder);
 // skins/INI_EN/defMacro.dat or skins/INI_CN/defMacro.dat.
 std::filesystem::path defaultMacroFileOf(const std::filesystem::path& skinsFolder, int language);
 

@@ -48,10 +48,10 @@ class CoreResetSteps final : public ResetSteps {
 
 }  // namespace
 
-DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
+DriverState::DriverState(ProgramFolders folders, DriverPorts p)
     : ports(p),
       ini(p.files),
-      config(ini, model, exeFolder),
+      config(ini, model, folders),
       link(p.bus),
       channel(link),
       reader(link, flags, model.settings, p.clock),
@@ -60,7 +60,7 @@ DriverState::DriverState(std::filesystem::path exeFolder, DriverPorts p)
                              [this] {
                                  if (repaint) repaint();
                              }}),
-      exeFolder_(std::move(exeFolder)) {}
+      folders_(std::move(folders)) {}
 
 DriverState::~DriverState() {
     stopWorkers();
@@ -99,11 +99,11 @@ void DriverState::stopWorkers() {
 }
 
 std::filesystem::path DriverState::macroFilePath() const {
-    return userMacroFileOf(exeFolder_, model.language);
+    return userMacroFileOf(folders_.data, model.language);
 }
 
 std::filesystem::path DriverState::skinsFolder() const {
-    return skinsFolderOf(exeFolder_);
+    return skinsFolderOf(folders_.program);
 }
 
 void DriverState::loadUserMacrosOfLanguage() {
@@ -117,7 +117,7 @@ void DriverState::loadConfiguration() {
 
 void DriverState::loadMacros() {
     loadUserMacrosOfLanguage();
-    loadBuiltInMacros(builtInMacroFileOf(exeFolder_), builtInMacros, ini, ports.messages);
+    loadBuiltInMacros(builtInMacroFileOf(folders_.program), builtInMacros, ini, ports.messages);
 }
 
 SaveOutcome DriverState::apply() {

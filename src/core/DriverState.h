@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "config/ConfigFile.h"
+#include "config/FileSets.h"
 #include "config/MouseSettings.h"
 #include "device/Apply.h"
 #include "device/FeatureChannel.h"
@@ -40,7 +41,12 @@ struct DriverPorts {
 // the parts by reference; destroying it stops and joins the workers.
 class DriverState {
   public:
-    DriverState(std::filesystem::path exeFolder, DriverPorts ports);
+    // config.ini and the user macro files are read and written in folders.data (file dialogs
+    // start there too); skins/ and constMacro.dat are read from folders.program.
+    DriverState(ProgramFolders folders, DriverPorts p);
+    // One folder holding everything (a runnable folder).
+    DriverState(const std::filesystem::path& folder, DriverPorts p)
+        : DriverState(ProgramFolders::same(folder), p) {}
     ~DriverState();
     DriverState(const DriverState&) = delete;
     DriverState& operator=(const DriverState&) = delete;
@@ -71,7 +77,8 @@ class DriverState {
     bool exiting() const { return exiting_; }
 
     std::filesystem::path macroFilePath() const;
-    const std::filesystem::path& exeFolder() const { return exeFolder_; }
+    const std::filesystem::path& dataFolder() const { return folders_.data; }
+    const std::filesystem::path& programFolder() const { return folders_.program; }
     std::filesystem::path skinsFolder() const;
 
     DriverPorts ports;
@@ -93,7 +100,7 @@ class DriverState {
     void raiseWorker();
     void stopWorkers();
 
-    std::filesystem::path exeFolder_;
+    ProgramFolders folders_;
     std::jthread readerThread_;
     std::jthread playerThread_;
     bool exiting_ = false;

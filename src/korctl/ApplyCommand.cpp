@@ -87,7 +87,8 @@ int applyCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "apply");
-    DriverState state(ctx.folder, DriverPorts{hid, desktop, launcher, clock, messages, files});
+    DriverState state(ProgramFolders{ctx.programFolder, ctx.folder},
+                      DriverPorts{hid, desktop, launcher, clock, messages, files});
 
     state.loadConfiguration();
     if (!state.findMouse()) {

@@ -4,6 +4,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "platform/linux/PosixFolderFiles.h"
+#include "platform/linux/UserEnvironment.h"
+
 namespace kor::korctl {
 
 namespace {
@@ -12,15 +15,18 @@ struct Command {
     std::string_view name;
     int (*run)(Context&);
     std::string_view usage;
+    // Reads or writes the user's data: a per-user data folder is made and seeded first.
+    bool usesData;
 };
 
 constexpr Command COMMANDS[] = {
-    {"profile", profileCommand, "profile show N [--reset]"},
-    {"macros", macrosCommand, "macros show FILE"},
-    {"layout", layoutCommand, "layout check"},
-    {"devices", devicesCommand, "devices [--emulate] [--sysfs-root DIR] [--dev-root DIR]"},
-    {"apply", applyCommand, "apply [--emulate]"},
-    {"play", playCommand, "play N --emulate [--hold MS]"},
+    {"profile", profileCommand, "profile show N [--reset]", true},
+    {"macros", macrosCommand, "macros show FILE", true},
+    {"layout", layoutCommand, "layout check", false},
+    {"devices", devicesCommand, "devices [--emulate] [--sysfs-root DIR] [--dev-root DIR]", false},
+    {"apply", applyCommand, "apply [--emulate]", true},
+    {"play", playCommand, "play N --emulate [--hold MS]", true},
+    {"doctor", doctorCommand, "doctor [--sysfs-root DIR] [--dev-root DIR]", false},
 };
 
 void printUsage(std::ostream& err) {
@@ -52,7 +58,22 @@ bool parseNumber(std::string_view text, long& value) {
 
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,
         std::ostream& out, std::ostream& err) {
-    Context ctx{exeFolder, {}, false, out, err};
+    return run(argv, Invocation{exeFolder, userEnvironmentOfProcess(), nullptr}, out, err);
+}
+
+int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostream& out,
+        std::ostream& err) {
+    PosixFolderFiles posixFolders;
+    Context ctx{setup.exeFolder,
+                setup.exeFolder,
+                {},
+                false,
+                out,
+                err,
+                false,
+                setup.env,
+                setup.folderFiles ? setup.folderFiles : &posixFolders,
+                {}};
     std::string command;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
@@ -62,8 +83,10 @@ int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFo
                 return EXIT_ERROR;
             }
             ctx.folder = argv[++i];
+            ctx.folderGiven = true;
         } else if (a.rfind("--folder=", 0) == 0) {
             ctx.folder = a.substr(9);
+            ctx.folderGiven = true;
         } else if (a == "--emulate") {
             ctx.emulate = true;
         } else if (command.empty() && !a.starts_with("-")) {
@@ -77,7 +100,21 @@ int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFo
         return command.empty() ? EXIT_ERROR : EXIT_OK;
     }
     for (const auto& c : COMMANDS) {
-        if (c.name == command) return c.run(ctx);
+        if (c.name != command) continue;
+        if (ctx.folderGiven) {
+            // One folder holds everything.
+            ctx.programFolder = ctx.folder;
+            ctx.choice.folders = ProgramFolders::same(ctx.folder);
+        } else {
+            ctx.choice = c.usesData ? prepareDataFolder(setup.exeFolder, ctx.env, *ctx.folderFiles)
+                                    : chooseDataFolder(setup.exeFolder, ctx.env, *ctx.folderFiles);
+            ctx.folder = ctx.choice.folders.data;
+            ctx.programFolder = ctx.choice.folders.program;
+            if (c.usesData && !ctx.choice.problem.empty()) {
+                err << "korctl: data folder: " << ctx.choice.problem << "\n";
+            }
+        }
+        return c.run(ctx);
     }
     err << "korctl: unknown command '" << command << "'\n";
     printUsage(err);

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DataFolder.h"
+#include "platform/FolderFiles.h"
 #include "platform/Launcher.h"
 #include "platform/Messages.h"
 
@@ -17,14 +19,22 @@ inline constexpr int EXIT_FAILED = 1;    // the command ran and found problems
 inline constexpr int EXIT_ERROR = 2;     // bad arguments, missing file, bad number
 inline constexpr int EXIT_NO_MOUSE = 3;  // no mouse found
 
-// What every command gets: the data folder (--folder DIR, default the executable's folder),
-// the words after the command name with the common options removed, and the two streams.
+// What every command gets: the data folder (--folder DIR, or the program's rule: the
+// executable's folder when the user may write it, else $XDG_DATA_HOME/kor-gmouse), the
+// program's folder (skins/, constMacro.dat; --folder DIR names both), the words after the
+// command name with the common options removed, and the two streams.
 struct Context {
     std::filesystem::path folder;
+    std::filesystem::path programFolder;
     std::vector<std::string> args;
     bool emulate = false;  // --emulate: the virtual mouse instead of the real HID bus
     std::ostream& out;
     std::ostream& err;
+    bool folderGiven = false;  // --folder named the folder
+    // What decided the folders (doctor reports it).
+    UserEnvironment env;
+    FolderFiles* folderFiles = nullptr;
+    DataFolderChoice choice;
 };
 
 // korctl prints the program's messages on stderr instead of showing them.
@@ -52,7 +62,18 @@ class NoLauncher final : public Launcher {
 // else: "", "+", "+-0", "-+5", "--1", " 1", "1.5", "9q".
 bool parseNumber(std::string_view text, long& value);
 
+// Where korctl runs: the executable's folder and, to find the data folder without --folder,
+// the user's environment and the folder operations (null: the POSIX ones).
+struct Invocation {
+    std::filesystem::path exeFolder;
+    UserEnvironment env;
+    FolderFiles* folderFiles = nullptr;
+};
+
 // Runs korctl with argv[1...]; returns the exit status. Used by main() and by the tests.
+int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostream& out,
+        std::ostream& err);
+// The same with the environment of this process.
 int run(const std::vector<std::string>& argv, const std::filesystem::path& exeFolder,
         std::ostream& out, std::ostream& err);
 
@@ -63,5 +84,6 @@ int layoutCommand(Context& ctx);   // layout check
 int devicesCommand(Context& ctx);  // devices
 int applyCommand(Context& ctx);    // apply [--emulate]
 int playCommand(Context& ctx);     // play N --emulate [--hold MS]
+int doctorCommand(Context& ctx);   // doctor
 
 }  // namespace kor::korctl

@@ -120,7 +120,7 @@ class LayoutChecker {
   private:
     static std::filesystem::path skinsRelative() { return skinsFolderOf({}); }
     std::filesystem::path absolute(const std::filesystem::path& relative) const {
-        return ctx_.folder / relative;
+        return ctx_.programFolder / relative;
     }
 
     void report(const std::string& where, std::string_view problem) {

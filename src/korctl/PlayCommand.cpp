@@ -161,7 +161,8 @@ int playCommand(Context& ctx) {
     MemoryDesktopSettings desktop;
     NoLauncher launcher;
     PrintedMessages messages(ctx.err, "play");
-    DriverState state(ctx.folder, DriverPorts{bus, desktop, launcher, clock, messages, files});
+    DriverState state(ProgramFolders{ctx.programFolder, ctx.folder},
+                      DriverPorts{bus, desktop, launcher, clock, messages, files});
     state.loadConfiguration();
 
     const int count = state.userMacros.count();

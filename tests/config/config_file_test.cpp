@@ -114,7 +114,7 @@ class ConfigFileTest : public ::testing::Test {
 
 TEST_F(ConfigFileTest, ConfigPathIsBesideTheExecutable) {
     EXPECT_EQ(cfg->configPath(), config);
-    EXPECT_EQ(cfg->exeFolder(), dir);
+    EXPECT_EQ(cfg->folders(), ProgramFolders::same(dir));
 }
 
 TEST_F(ConfigFileTest, MissingFileStartsProfileOneWithTheDefaults) {

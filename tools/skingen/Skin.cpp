@@ -201,6 +201,20 @@ bool writeIcon(const Style& style, const std::filesystem::path& file, Report& re
     return save(appIcon(style), file, "PNG", -1, report);
 }
 
+bool writeIconTheme(const Style& style, const std::filesystem::path& folder, Report& report) {
+    bool ok = true;
+    for (const int size : ICON_THEME_SIZES) {
+        // Drawn at each size rather than scaled, so the small ones stay sharp.
+        Style sized = style;
+        sized.iconSize = size;
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        ok = writeIcon(sized, folder / name / "apps" / (std::string(ICON_THEME_NAME) + ".png"),
+                       report) &&
+             ok;
+    }
+    return ok;
+}
+
 // --- flat-colour skins -------------------------------------------------------------------
 
 QColor flatColour(int look, int id) {

@@ -34,6 +34,12 @@ bool writePreviews(const Style& style, const LayoutSet& english, const LayoutSet
 
 bool writeIcon(const Style& style, const std::filesystem::path& file, Report& report);
 
+// The sizes of the application icon in an icon theme, and its name there.
+inline constexpr int ICON_THEME_SIZES[] = {16, 24, 32, 48, 64, 128, 256};
+inline constexpr const char* ICON_THEME_NAME = "kor-gmouse";
+// Draws the icon at each of ICON_THEME_SIZES into folder/NxN/apps/kor-gmouse.png.
+bool writeIconTheme(const Style& style, const std::filesystem::path& folder, Report& report);
+
 // Flat-colour test skins: every picture name of the skin, each item one flat colour per look.
 struct FlatOptions {
     std::filesystem::path folder;  // the skins folder: layouts are read from and pictures

@@ -18,7 +18,8 @@ constexpr int EXIT_SKIN_ERRORS = 1;
 constexpr int EXIT_USAGE = 2;
 
 constexpr const char* HELP =
-    R"(usage: skingen --style FILE --layouts DIR [--preview DIR] [--icon FILE] OUTDIR
+    R"(usage: skingen --style FILE --layouts DIR [--preview DIR] [--icon FILE] [--icon-theme DIR]
+               OUTDIR
        skingen --style FILE --layouts DIR --check
        skingen --flat OUTDIR [--size WxH] [--quality Q]
        skingen --help
@@ -30,6 +31,8 @@ Draws the skin pictures of KOR_GMouse (headless; Qt's offscreen platform).
                    the first field of each entry names the item's kind (see the style file)
   --preview DIR    also write a preview PNG per page and language (main_en.png, ...)
   --icon FILE      also write the application icon (PNG)
+  --icon-theme DIR also draw the icon at each size of an icon theme:
+                   DIR/NxN/apps/kor-gmouse.png for N = 16, 24, 32, 48, 64, 128, 256
   --check          check the layouts and the style only; write nothing
   OUTDIR           the skins folder the pictures are written to
 
@@ -60,6 +63,7 @@ struct Options {
     std::optional<std::filesystem::path> layouts;
     std::optional<std::filesystem::path> preview;
     std::optional<std::filesystem::path> icon;
+    std::optional<std::filesystem::path> iconTheme;
     std::optional<std::filesystem::path> out;
     std::optional<std::filesystem::path> flat;
     QSize size{800, 600};
@@ -97,13 +101,14 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
         } else if (a == "--check") {
             o.check = true;
         } else if (a == "--style" || a == "--layouts" || a == "--preview" || a == "--icon" ||
-                   a == "--flat" || a == "--size" || a == "--quality") {
+                   a == "--icon-theme" || a == "--flat" || a == "--size" || a == "--quality") {
             const auto v = next();
             if (!v) return a + " needs a value";
             if (a == "--style") o.style = *v;
             if (a == "--layouts") o.layouts = *v;
             if (a == "--preview") o.preview = *v;
             if (a == "--icon") o.icon = *v;
+            if (a == "--icon-theme") o.iconTheme = *v;
             if (a == "--flat") o.flat = *v;
             if (a == "--size") {
                 const auto s = parseSize(*v);
@@ -127,7 +132,7 @@ std::optional<std::string> parse(const std::vector<std::string>& args, Options& 
 }
 
 int runFlat(const Options& o) {
-    if (o.out || o.style || o.layouts || o.preview || o.icon || o.check) {
+    if (o.out || o.style || o.layouts || o.preview || o.icon || o.iconTheme || o.check) {
         return usage("--flat takes only --size and --quality");
     }
     Report report;
@@ -155,6 +160,7 @@ int runSkin(const Options& o) {
     if (o.preview)
         ok = kor::skingen::writePreviews(style, english, chinese, *o.preview, report) && ok;
     if (o.icon) ok = kor::skingen::writeIcon(style, *o.icon, report) && ok;
+    if (o.iconTheme) ok = kor::skingen::writeIconTheme(style, *o.iconTheme, report) && ok;
     return ok ? EXIT_SUCCESS : EXIT_SKIN_ERRORS;
 }
 

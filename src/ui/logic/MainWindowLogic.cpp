@@ -175,7 +175,7 @@ void MainWindowLogic::importSettings() {
     FileRequest request;
     request.kind = FileRequest::Kind::Open;
     request.filter = SETTINGS_FILE_FILTER;
-    request.folder = state_.exeFolder();
+    request.folder = state_.dataFolder();
     const auto chosen = prompts_.chooseFile(request);
     if (chosen) state_.config.importSettings(*chosen);
 }
@@ -184,7 +184,7 @@ void MainWindowLogic::exportSettings() {
     FileRequest request;
     request.kind = FileRequest::Kind::Save;
     request.filter = SETTINGS_FILE_FILTER;
-    request.folder = state_.exeFolder();
+    request.folder = state_.dataFolder();
     request.defaultExtension = "ini";
     request.promptOverwrite = true;
     const auto chosen = prompts_.chooseFile(request);
@@ -301,7 +301,7 @@ FrameInputs MainWindowLogic::frameInputs() const {
 }
 
 std::filesystem::path MainWindowLogic::userGuidePath() const {
-    return state_.exeFolder() / USER_GUIDE_FILE;
+    return state_.programFolder() / USER_GUIDE_FILE;
 }
 
 std::string fileUrlOf(const std::filesystem::path& file) {

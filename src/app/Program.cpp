@@ -3,26 +3,30 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 
 #include "app/SingleInstance.h"
 #include "config/FileSets.h"
+#include "core/DataFolder.h"
 #include "platform/linux/LinuxWorkerPriority.h"
 #include "platform/linux/PosixFiles.h"
+#include "platform/linux/PosixFolderFiles.h"
+#include "platform/linux/UserEnvironment.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
 
-Program::Program(std::filesystem::path exeFolder, ProgramPorts ports) : ports_(ports) {
-    const QIcon icon = programIcon(exeFolder);
+Program::Program(ProgramFolders folders, ProgramPorts ports) : ports_(ports) {
+    const QIcon icon = programIcon(folders.program);
     if (!ports.prompts) qtPrompts_ = std::make_unique<QtPrompts>();
     if (!ports.tray) qtTray_ = std::make_unique<QtTray>(icon);
     prompts_ = ports.prompts ? ports.prompts : qtPrompts_.get();
     tray_ = ports.tray ? ports.tray : qtTray_.get();
 
     state_ = std::make_unique<DriverState>(
-        exeFolder, DriverPorts{ports.bus, ports.desktop, ports.launcher, ports.clock, *prompts_,
-                               ports.files, ports.workerPriority});
-    window_ = std::make_unique<CKOR_GMouseDlg>(skinsFolderOf(exeFolder), icon);
+        folders, DriverPorts{ports.bus, ports.desktop, ports.launcher, ports.clock, *prompts_,
+                             ports.files, ports.workerPriority});
+    window_ = std::make_unique<CKOR_GMouseDlg>(skinsFolderOf(folders.program), icon);
     // Repaints may be asked for from any thread (playback, the LED preview).
     auto repaint = [this](PaintArea area) {
         queue_.post([this, area] { window_->invalidate(area); });
@@ -55,9 +59,18 @@ Program::~Program() {
     window_.reset();
 }
 
-bool Program::start() {
-    if (!logic_->startUp()) return false;
-    window_->showRestored();
+bool Program::start(const StartOptions& options) {
+    if (!logic_->startUp(noMouseAction(options))) return false;
+    switch (windowAtStart(options, QSystemTrayIcon::isSystemTrayAvailable())) {
+        case WindowAtStart::Shown:
+            window_->showRestored();
+            break;
+        case WindowAtStart::InTray:
+            break;  // the tray icon brings it back
+        case WindowAtStart::Minimised:
+            window_->showMinimized();
+            break;
+    }
     return true;
 }
 
@@ -83,20 +96,30 @@ int runProgram(int argc, char** argv, ProgramParts parts) {
     // The window hides to the tray; only the orderly end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    const StartOptions options = parseStartOptions(argc, argv);
     SingleInstance instance(SingleInstance::defaultFolder());
     if (!instance.claim()) {
-        instance.askFirstToShow();
+        if (secondCopyAction(options) == SecondCopyAction::ShowRunningCopy) {
+            instance.askFirstToShow();
+        }
         return 0;
     }
+    // A build folder keeps the data beside the executables; an installed program keeps each
+    // user's data in the user's own folder, seeded from the shipped files on first start.
+    ProgramFolders folders = ProgramFolders::same(parts.folder);
+    if (parts.folder.empty()) {
+        PosixFolderFiles folderFiles;
+        folders = prepareDataFolder(exeFolderOf(argv[0]), userEnvironmentOfProcess(), folderFiles)
+                      .folders;
+    }
     SystemClock clock;
-    const std::filesystem::path folder = parts.folder.empty() ? exeFolderOf(argv[0]) : parts.folder;
     PosixFiles files;
     LinuxWorkerPriority priority;
-    Program program(folder, {parts.bus, parts.desktop, parts.launcher, clock, files, nullptr,
-                             nullptr, &priority});
+    Program program(folders, {parts.bus, parts.desktop, parts.launcher, clock, files, nullptr,
+                              nullptr, &priority});
     QObject::connect(&instance, &SingleInstance::showRequested, [&] { program.showWindow(); });
     program.setOnEnded([] { QCoreApplication::quit(); });
-    if (!program.start()) return 0;
+    if (!program.start(options)) return 0;
     if (parts.started) parts.started(program);
     return app.exec();
 }

@@ -6,6 +6,7 @@
 
 #include "app/WindowThreadQueue.h"
 #include "core/DriverState.h"
+#include "core/StartOptions.h"
 #include "platform/Clock.h"
 #include "platform/DesktopSettings.h"
 #include "platform/Files.h"
@@ -37,14 +38,18 @@ struct ProgramPorts {
 // window logic and the ports between them.
 class Program {
   public:
-    Program(std::filesystem::path exeFolder, ProgramPorts ports);
+    // The program's folder (skins, built-in macros, icon) and the data folder (config.ini, the
+    // user macro files); one folder serves as both for a build folder and in tests.
+    Program(ProgramFolders folders, ProgramPorts ports);
+    Program(const std::filesystem::path& folder, ProgramPorts ports)
+        : Program(ProgramFolders::same(folder), ports) {}
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
     // The start-up sequence. False when the program ended during it; otherwise the window is
-    // shown.
-    bool start();
+    // shown, or left in the tray (or minimised) when the options ask for it.
+    bool start(const StartOptions& options = {});
     // True once the orderly end has run.
     bool ended() const { return logic_->hasBegun(); }
     // Runs once the orderly end has taken the window away (the run loop ends there).
@@ -82,7 +87,8 @@ struct ProgramParts {
     DesktopSettings& desktop;
     Launcher& launcher;
     std::function<void(Program&)> started;
-    // The data folder; empty: the executable's own.
+    // One folder for the program and its data (kor-demo's scripted runs, benchmarks); empty:
+    // the executable's folder and the data folder the user's rule gives.
     std::filesystem::path folder;
 };
 

@@ -35,7 +35,7 @@ MainWindowLogic::~MainWindowLogic() {
     tray_.setListener(nullptr);
 }
 
-bool MainWindowLogic::startUp() {
+bool MainWindowLogic::startUp(NoMouseAction noMouse) {
     state_.startWorkers();
     state_.config.readStartupKeys();
     host_.setTitle(WINDOW_TITLE);
@@ -49,7 +49,9 @@ bool MainWindowLogic::startUp() {
     // loaded beside the tray menu.
     tray_.setMenu(trayMenuOf(state_.model.language));
     if (!state_.findMouse()) {
-        prompts_.showMessage(plugInMessage(state_.model.language));
+        if (noMouse == NoMouseAction::ShowPlugInMessage) {
+            prompts_.showMessage(plugInMessage(state_.model.language));
+        }
         exitDriver();
         return false;
     }

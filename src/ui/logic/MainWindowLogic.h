@@ -8,6 +8,7 @@
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
 #include "core/DriverState.h"
+#include "core/StartOptions.h"
 #include "platform/HidBus.h"
 #include "platform/Messages.h"
 #include "ui/logic/FramePlan.h"
@@ -42,7 +43,8 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
 
     // The start-up sequence, from the workers to the tray icon. False when the program ended
     // during it (no mouse, a missing layout file); the orderly end has then run.
-    bool startUp();
+    // The start-up sequence; without the mouse it shows the plug-in message, or ends quietly.
+    bool startUp(NoMouseAction noMouse = NoMouseAction::ShowPlugInMessage);
 
     // Pointer input on the window, in window pixels.
     void mouseMove(WindowPoint p);

@@ -93,9 +93,9 @@ struct Rig {
           state(folder.path(), DriverPorts{bus, desktop, launcher, clock, prompts, files}),
           logic(state, prompts, tray, host, [this](PaintArea) { ++repaints; }) {}
 
-    bool start() {
+    bool start(NoMouseAction noMouse = NoMouseAction::ShowPlugInMessage) {
         Ticker ticker(clock);
-        return logic.startUp();
+        return logic.startUp(noMouse);
     }
     const SkinItem& mainItem(int i) const {
         return logic.layouts().mainItems[static_cast<std::size_t>(i)];
@@ -173,6 +173,17 @@ TEST(WindowStartUp, WithoutTheMouseSaysSoInTheLanguageAndEnds) {
         EXPECT_TRUE(rig.logic.hasBegun());
         EXPECT_EQ(rig.desktop.speed, 10);
     }
+}
+
+TEST(WindowStartUp, AnAutomaticStartWithoutTheMouseEndsWithoutAWord) {
+    EmulatedBusOptions options;
+    options.q5Plugged = false;
+    Rig rig(options);
+    EXPECT_FALSE(rig.start(NoMouseAction::EndQuietly));
+    EXPECT_TRUE(rig.prompts.messages.empty());
+    EXPECT_EQ(rig.tray.adds, 0);
+    EXPECT_TRUE(rig.host.destroyed);
+    EXPECT_TRUE(rig.logic.hasBegun());
 }
 
 TEST(WindowStartUp, MissingLayoutFileEndsBeforeLookingForTheMouse) {

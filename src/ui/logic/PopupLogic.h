@@ -145,10 +145,4 @@ int warningHoverAt(const std::array<SkinItem, WARNING_ITEM_COUNT>& items, int x,
 // What a release does with that hover: IDOK, IDCANCEL, or nothing.
 std::optional<int> warningAnswerOf(int hover);
 
-// The cut rule of mask pictures: a pixel whose red, green and blue all exceed 100 is outside
-// the window.
-constexpr bool maskPixelOutside(int r, int g, int b) {
-    return r > 100 && g > 100 && b > 100;
-}
-
 }  // namespace kor

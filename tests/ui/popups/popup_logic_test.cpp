@@ -193,13 +193,6 @@ TEST(WarningLogic, OnlyTheTwoButtonsAnswer) {
     }
 }
 
-TEST(WarningLogic, LightMaskPixelsAreOutside) {
-    EXPECT_TRUE(maskPixelOutside(101, 101, 101));
-    EXPECT_FALSE(maskPixelOutside(101, 101, 100));
-    EXPECT_FALSE(maskPixelOutside(255, 255, 100));
-    EXPECT_FALSE(maskPixelOutside(0, 0, 0));
-}
-
 TEST(LogFollower, ShowsEachEntryOnceWhetherTheLogGrowsIsClearedOrDropsItsOldest) {
     LogFollower<int> follower;
     std::vector<int> log = {1, 2, 3};

@@ -11,8 +11,8 @@
 
 #include "config/MouseSettings.h"
 #include "config/SkinItems.h"
-#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
+#include "ui/logic/PopupLogic.h"
 
 namespace kor {
 

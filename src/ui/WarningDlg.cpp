@@ -59,7 +59,11 @@ WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const 
     } else {
         buildFallback();
     }
-    move(globalTopLeft);
+    // Near the screen's edges the dialog moves just far enough to be seen whole.
+    const QSize size = skinned_ ? mask.size() : sizeHint();
+    const PopupPosition at = keepOnScreen({globalTopLeft.x(), globalTopLeft.y()}, size.width(),
+                                          size.height(), screenAreaAt(globalTopLeft, owner));
+    move(at.x, at.y);
 }
 
 void WarningDlg::buildFallback() {

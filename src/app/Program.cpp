@@ -8,6 +8,7 @@
 #include "config/FileSets.h"
 #include "platform/linux/LinuxWorkerPriority.h"
 #include "platform/linux/PosixFiles.h"
+#include "ui/CKorMenu.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -28,7 +29,8 @@ Program::Program(std::filesystem::path exeFolder, ProgramPorts ports) : ports_(p
         queue_.post([this, area] { window_->invalidate(area); });
     };
     state_->repaint = [repaint] { repaint(PaintArea::Whole); };
-    logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint);
+    logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint,
+                                               loadProgramMenus());
     window_->setLogic(logic_.get());
     window_->setOnDestroyed([this] {
         ports_.bus.setListener({});

@@ -61,6 +61,10 @@ bool CMenuDlg::open(QPoint globalTopLeft) {
     return true;
 }
 
+CSubMenuDlg* CMenuDlg::subPopup() const {
+    return sub_.data();
+}
+
 void CMenuDlg::choose(int code) {
     if (setup_.settings != nullptr) AssignButtonFunction(*setup_.settings, setup_.editedItem, code);
     if (setup_.assigned) setup_.assigned(code);

@@ -94,12 +94,14 @@ int runProgram(int argc, char** argv, ProgramParts parts) {
     const std::filesystem::path folder = parts.folder.empty() ? exeFolderOf(argv[0]) : parts.folder;
     PosixFiles files;
     LinuxWorkerPriority priority;
+    // Made once the program runs; goes after the program, before the application.
+    std::unique_ptr<QObject> companion;
     Program program(folder, {parts.bus, parts.desktop, parts.launcher, clock, files, nullptr,
                              nullptr, &priority});
     QObject::connect(&instance, &SingleInstance::showRequested, [&] { program.showWindow(); });
     program.setOnEnded([] { QCoreApplication::quit(); });
     if (!program.start()) return 0;
-    if (parts.started) parts.started(program);
+    if (parts.started) companion = parts.started(program);
     return app.exec();
 }
 

@@ -81,7 +81,9 @@ struct ProgramParts {
     HidBus& bus;
     DesktopSettings& desktop;
     Launcher& launcher;
-    std::function<void(Program&)> started;
+    // Runs once the program has started. What it returns (a window of its own, say) lives until
+    // the program has ended and its workers have stopped, and goes before the application.
+    std::function<std::unique_ptr<QObject>(Program&)> started;
     // The data folder; empty: the executable's own.
     std::filesystem::path folder;
 };

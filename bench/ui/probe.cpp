@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     LinuxLauncher launcher;
     FirstFrame* firstFrame = nullptr;
     ProgramParts parts{bus, desktop, launcher, {}, argv[1]};
-    parts.started = [&](Program& program) {
+    parts.started = [&](Program& program) -> std::unique_ptr<QObject> {
         firstFrame = new FirstFrame([&program, mode, seconds] {
             if (mode == "first-frame") {
                 say("frame");
@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
             }
         });
         program.window().installEventFilter(firstFrame);
+        return nullptr;
     };
     const int status = runProgram(argc, argv, parts);
     delete firstFrame;

@@ -1,6 +1,7 @@
 #include "app/DemoScript.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,10 +11,13 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "app/Program.h"
 #include "config/SkinItems.h"
+#include "ui/CMenuDlg.h"
+#include "ui/CSubMenuDlg.h"
 
 namespace kor {
 
@@ -46,11 +50,22 @@ void clickFrameItem(Program& program, int item) {
 
 namespace {
 
-void saveScreenUnderWindow(Program& program, const QString& file) {
+// The function popup's row that opens the group of ten consumer keys, and the entry hovered
+// in it for the picture.
+constexpr int GROUP_ROW = 8;
+constexpr int GROUP_ENTRY = 3;
+
+// The screen under the main window and under `others` (windows on top of it), so the picture
+// shows the windows' shapes.
+void saveScreenUnder(Program& program, const QString& file,
+                     std::initializer_list<const QWidget*> others = {}) {
     CKOR_GMouseDlg& window = program.window();
     QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    const QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
-    // The screen rather than the widget, so the picture shows the window's shape.
+    QRect area(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (const QWidget* other : others) {
+        if (other != nullptr && other->isVisible()) area |= other->frameGeometry();
+    }
+    if (screen) area &= screen->geometry();
     QPixmap picture =
         screen ? screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()) : QPixmap();
     if (picture.isNull()) picture = window.grab();
@@ -60,6 +75,66 @@ void saveScreenUnderWindow(Program& program, const QString& file) {
         std::fprintf(stderr, "kor-demo: could not write %s\n", qPrintable(file));
     }
     std::fflush(stdout);
+}
+
+void saveScreenUnderWindow(Program& program, const QString& file) {
+    saveScreenUnder(program, file);
+}
+
+void moveOver(QWidget& widget, QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+// Opens the function popup of button 2 and, in it, the group of the consumer keys with one
+// entry under the pointer; true when the popup opened.
+bool openPopupWithGroup(Program& program) {
+    clickFrameItem(program, mainitem::buttonRow(2));
+    CMenuDlg* popup = program.window().functionPopup();
+    if (popup == nullptr) return false;
+    const int rowHeight = popup->logic().metrics().rowHeight;
+    moveOver(*popup, QPoint(popup->width() / 2, (GROUP_ROW - 1) * rowHeight + rowHeight / 2));
+    if (CSubMenuDlg* group = popup->subPopup()) {
+        const int entryHeight = group->logic().metrics().rowHeight;
+        moveOver(*group,
+                 QPoint(group->width() / 2, (GROUP_ENTRY - 1) * entryHeight + entryHeight / 2));
+    }
+    return true;
+}
+
+void savePopup(Program& program, const QString& file) {
+    CMenuDlg* popup = program.window().functionPopup();
+    if (popup == nullptr) {
+        std::fprintf(stderr, "kor-demo: the function popup did not open\n");
+        return;
+    }
+    saveScreenUnder(program, file, {popup, popup->subPopup()});
+    popup->close();
+}
+
+// Clicks the row of the only left-click button: the warning dialog comes up (a modal run), is
+// pictured and answered with Cancel.
+void saveWarning(Program& program, const QString& file) {
+    QTimer::singleShot(SETTLE_MS, [&program, file] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr) {
+            std::fprintf(
+                stderr, "kor-demo: no warning dialog: more than one button holds the left click\n");
+            program.window().closeFunctionPopup();
+            return;
+        }
+        saveScreenUnder(program, file, {dialog});
+        if (auto* question = qobject_cast<QDialog*>(dialog)) question->reject();
+    });
+    int onlyLeftClick = 0;
+    for (int b = 0; b < 7; ++b) {
+        if (program.state().model.settings.K[static_cast<std::size_t>(b)] == 1) {
+            onlyLeftClick = b;
+            break;
+        }
+    }
+    clickFrameItem(program, mainitem::buttonRow(onlyLeftClick));
 }
 
 }  // namespace
@@ -95,6 +170,17 @@ void takeScreenshots(Program& program, const std::string& folderName) {
                 folder.absoluteFilePath(QString("%1_%2.png").arg(page.name, language.suffix));
             const int wait = page.tab == mainitem::PAGE_TAB_COLOUR ? LED_SETTLE_MS : SETTLE_MS;
             steps->push_back({wait, [&program, file] { saveScreenUnderWindow(program, file); }});
+            if (page.tab != mainitem::PAGE_TAB_MAIN) continue;
+            // On the main page: a function popup with a group open, and the warning before the
+            // only left click is reassigned.
+            const QString popupFile =
+                folder.absoluteFilePath(QString("popup_%1.png").arg(language.suffix));
+            const QString warningFile =
+                folder.absoluteFilePath(QString("warning_%1.png").arg(language.suffix));
+            steps->push_back({SETTLE_MS, [&program] { openPopupWithGroup(program); }});
+            steps->push_back({SETTLE_MS, [&program, popupFile] { savePopup(program, popupFile); }});
+            steps->push_back(
+                {SETTLE_MS, [&program, warningFile] { saveWarning(program, warningFile); }});
         }
     }
     steps->push_back({SETTLE_MS, [&program, languageBefore] {

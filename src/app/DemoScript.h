@@ -11,8 +11,10 @@ class Program;
 void clickFrameItem(Program& program, int item);
 
 // Clicks through the three pages in English and in Chinese as a user would (events on the
-// window), saves a picture of the screen under the window after each (main_en.png, ...) into
-// `folder`, prints each path, puts the language back as it was and ends the program.
+// windows), saves a picture of the screen under the window after each (main_en.png, ...) into
+// `folder`, and on the main page one of a function popup with a group open (popup_en.png, ...)
+// and one of the warning dialog (warning_en.png, ...), answered with Cancel; prints each path,
+// puts the language back as it was and ends the program.
 void takeScreenshots(Program& program, const std::string& folder);
 
 }  // namespace kor

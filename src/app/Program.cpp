@@ -12,6 +12,7 @@
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/PosixFolderFiles.h"
 #include "platform/linux/UserEnvironment.h"
+#include "ui/CKorMenu.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -32,7 +33,8 @@ Program::Program(ProgramFolders folders, ProgramPorts ports) : ports_(ports) {
         queue_.post([this, area] { window_->invalidate(area); });
     };
     state_->repaint = [repaint] { repaint(PaintArea::Whole); };
-    logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint);
+    logic_ = std::make_unique<MainWindowLogic>(*state_, *prompts_, *tray_, *window_, repaint,
+                                               loadProgramMenus());
     window_->setLogic(logic_.get());
     window_->setOnDestroyed([this] {
         ports_.bus.setListener({});
@@ -115,12 +117,14 @@ int runProgram(int argc, char** argv, ProgramParts parts) {
     SystemClock clock;
     PosixFiles files;
     LinuxWorkerPriority priority;
+    // Made once the program runs; goes after the program, before the application.
+    std::unique_ptr<QObject> companion;
     Program program(folders, {parts.bus, parts.desktop, parts.launcher, clock, files, nullptr,
                               nullptr, &priority});
     QObject::connect(&instance, &SingleInstance::showRequested, [&] { program.showWindow(); });
     program.setOnEnded([] { QCoreApplication::quit(); });
     if (!program.start(options)) return 0;
-    if (parts.started) parts.started(program);
+    if (parts.started) companion = parts.started(program);
     return app.exec();
 }
 

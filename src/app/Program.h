@@ -86,7 +86,9 @@ struct ProgramParts {
     HidBus& bus;
     DesktopSettings& desktop;
     Launcher& launcher;
-    std::function<void(Program&)> started;
+    // Runs once the program has started. What it returns (a window of its own, say) lives until
+    // the program has ended and its workers have stopped, and goes before the application.
+    std::function<std::unique_ptr<QObject>(Program&)> started;
     // One folder for the program and its data (kor-demo's scripted runs, benchmarks); empty:
     // the executable's folder and the data folder the user's rule gives.
     std::filesystem::path folder;

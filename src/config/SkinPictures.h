@@ -49,6 +49,12 @@ inline constexpr std::string_view WARNING_OVER = "warning_over.jpg";
 
 }  // namespace picture
 
+// The rule of every mask picture: a pixel whose red, green and blue all exceed 100 is outside
+// its window, every other pixel inside.
+constexpr bool maskPixelOutside(int r, int g, int b) {
+    return r > 100 && g > 100 && b > 100;
+}
+
 // One picture of the skin set. A mask gives its window's shape and size; every other picture
 // of the window must have the mask's size.
 struct SkinPicture {

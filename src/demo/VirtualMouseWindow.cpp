@@ -63,8 +63,13 @@ void HoldButton::hideEvent(QHideEvent* event) {
     QPushButton::hideEvent(event);
 }
 
-VirtualMouseWindow::VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidget* parent)
-    : QWidget(parent), bus_(bus), q5_(bus.q5()), clock_(clock), start_(clock.now()) {
+VirtualMouseWindow::VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidget* parent,
+                                       std::optional<Duration> origin)
+    : QWidget(parent),
+      bus_(bus),
+      q5_(bus.q5()),
+      clock_(clock),
+      start_(origin.value_or(clock.now())) {
     setWindowTitle(QStringLiteral("Virtual mouse"));
     plugged_ = q5_.powered();
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "demo/LogFollower.h"
@@ -50,7 +51,10 @@ class VirtualMouseWindow : public QWidget {
     static constexpr int QUIET_POLLS = 10;  // looks without news before slowing down
     static constexpr int LOG_LINE_LIMIT = 5000;
 
-    VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidget* parent = nullptr);
+    // Times in the log count from `origin` (a time of `clock`); without one, from the window's
+    // opening.
+    VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidget* parent = nullptr,
+                       std::optional<Duration> origin = std::nullopt);
 
     // Appends what the mouse sent and received since the last look; true when there was
     // something.

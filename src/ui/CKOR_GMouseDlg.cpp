@@ -4,16 +4,17 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QWindow>
+#include <utility>
 
 #include "config/SkinPictures.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CMenuDlg.h"
 #include "ui/FramePainter.h"
+#include "ui/WarningDlg.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -50,6 +51,10 @@ CKOR_GMouseDlg::~CKOR_GMouseDlg() = default;
 
 void CKOR_GMouseDlg::setTitle(std::string_view title) {
     setWindowTitle(qs(title));
+}
+
+void CKOR_GMouseDlg::addAboutItem(std::string_view text) {
+    aboutItem_ = qs(text);
 }
 
 void CKOR_GMouseDlg::prepareSkin(const SkinLayouts& layouts) {
@@ -146,23 +151,39 @@ void CKOR_GMouseDlg::createMacroControls(const SkinLayouts&) {}
 void CKOR_GMouseDlg::destroyMacroControls() {}
 void CKOR_GMouseDlg::rebuildMacroList() {}
 
-// The function popup (CMenuDlg) opens and closes here once it lands.
-void CKOR_GMouseDlg::showFunctionPopup(int, ScreenPoint) {}
-void CKOR_GMouseDlg::closeFunctionPopup() {}
+void CKOR_GMouseDlg::showFunctionPopup(int item, ScreenPoint at) {
+    if (!logic_) return;
+    closeFunctionPopup();
+    const int language = logic_->state().model.language;
+    FunctionPopupSetup setup;
+    setup.pictures = pictures_.getter();
+    setup.font = fonts_.of(language);
+    setup.functionNames = logic_->layouts().functionNames;
+    for (const std::string& name : logic_->userMacroNames()) {
+        setup.userMacroNames.push_back(qs(name));
+    }
+    setup.settings = &logic_->state().model.settings;
+    setup.editedItem = item;
+    // The row shows its new function at once.
+    setup.assigned = [this](int) { invalidate(PaintArea::Whole); };
+    functionPopup_ = CMenuDlg::OpenFunctionPopup(this, QPoint(at.x, at.y), std::move(setup));
+}
+
+void CKOR_GMouseDlg::closeFunctionPopup() {
+    // Closing (not deleting): the popup closes its group popup and deletes itself.
+    if (functionPopup_ && functionPopup_->isVisible()) functionPopup_->close();
+}
+
+CMenuDlg* CKOR_GMouseDlg::functionPopup() const {
+    return functionPopup_ && functionPopup_->isVisible() ? functionPopup_.data() : nullptr;
+}
 
 bool CKOR_GMouseDlg::showWarning(ScreenPoint at) {
     if (!logic_) return true;
-    const auto& items = logic_->layouts().warningItems;
-    QMessageBox box(QMessageBox::NoIcon, qs(PROGRAM_NAME),
-                    QString::fromStdString(items[warningitem::MESSAGE].label),
-                    QMessageBox::NoButton, this);
-    QPushButton* confirm = box.addButton(QString::fromStdString(items[warningitem::CONFIRM].label),
-                                         QMessageBox::AcceptRole);
-    box.addButton(QString::fromStdString(items[warningitem::REFUSE].label),
-                  QMessageBox::RejectRole);
-    box.move(at.x, at.y);
-    box.exec();
-    return box.clickedButton() == confirm;
+    const int answer =
+        WarningDlg::ask(this, pictures_.getter(), fonts_.of(logic_->state().model.language),
+                        logic_->layouts().warningItems, QPoint(at.x, at.y));
+    return answer == dialogresult::IDOK;
 }
 
 void CKOR_GMouseDlg::destroyWindow() {
@@ -213,11 +234,13 @@ void CKOR_GMouseDlg::showSystemMenu(const QPoint& at) {
     QMenu menu(this);
     menu.addAction(tr("Minimize"), this, [this] { minimise(); });
     menu.addAction(tr("Close"), this, [this] { close(); });
-    menu.addSeparator();
-    menu.addAction(qs(ABOUT_MENU_ITEM), this, [this] {
-        CAboutDlg about(this, icon_);
-        about.exec();
-    });
+    if (!aboutItem_.isEmpty()) {
+        menu.addSeparator();
+        menu.addAction(aboutItem_, this, [this] {
+            CAboutDlg about(this, icon_);
+            about.exec();
+        });
+    }
     menu.exec(at);
 }
 

@@ -2,7 +2,9 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
+#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,8 @@
 class QMenu;
 
 namespace kor {
+
+class CMenuDlg;
 
 // The main window: frameless, shaped by its mask picture, drawn entirely from the skin. It turns
 // pointer, keyboard and window events into calls on the window logic and carries out what the
@@ -49,12 +53,17 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     // only limits input (Wayland). Call before the window is first shown.
     void useTransparentShape();
 
-    // The warning before a button's only left click is reassigned (until the skinned warning
-    // dialog lands: a message box with the warning layout's texts). True for OK.
+    // The warning dialog before a button's only left click is reassigned, its top-left corner
+    // at `at`. True for OK.
     bool showWarning(ScreenPoint at);
+    // The function popup open now, or null.
+    CMenuDlg* functionPopup() const;
+    // The system menu's About item; empty when there is none.
+    const QString& aboutItem() const { return aboutItem_; }
 
     // WindowHost
     void setTitle(std::string_view title) override;
+    void addAboutItem(std::string_view text) override;
     void prepareSkin(const SkinLayouts& layouts) override;
     void skinChanged() override;
     void invalidate(PaintArea area) override;
@@ -94,6 +103,8 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     QRegion pending_;  // invalidated, not painted yet
     MainWindowLogic* logic_ = nullptr;
     std::function<void()> onDestroyed_;
+    QPointer<CMenuDlg> functionPopup_;
+    QString aboutItem_;
     int framesPainted_ = 0;
     bool destroyed_ = false;
     bool transparentShape_ = false;

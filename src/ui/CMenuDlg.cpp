@@ -50,11 +50,19 @@ bool CMenuDlg::open(QPoint globalTopLeft) {
     logic_ =
         FunctionPopupLogic(metrics, subMetrics, static_cast<int>(setup_.userMacroNames.size()));
     setFixedSize(metrics.width, metrics.height);
-    move(globalTopLeft);
+    // Near the screen's edges the popup moves just far enough to be seen whole.
+    const PopupPosition at =
+        keepOnScreen({globalTopLeft.x(), globalTopLeft.y()}, metrics.width, metrics.height,
+                     screenAreaAt(globalTopLeft, parentWidget()));
+    move(at.x, at.y);
     show();
     raise();
     activateWindow();
     return true;
+}
+
+CSubMenuDlg* CMenuDlg::subPopup() const {
+    return sub_.data();
 }
 
 void CMenuDlg::choose(int code) {
@@ -111,7 +119,12 @@ void CMenuDlg::syncSubPopup() {
     closeSubPopup();
     if (row == 0) return;
     auto* sub = new CSubMenuDlg(this, row, entryTexts(row), subPictures_, setup_.font);
-    sub->move(mapToGlobal(QPoint(logic_.metrics().width, logic_.subPopupTop(row))));
+    // Beside this popup, on the side where the screen has room for it.
+    const QPoint corner = mapToGlobal(QPoint(0, 0));
+    const PopupPosition at =
+        subPopupPosition({corner.x(), corner.y()}, logic_.metrics().width, logic_.subPopupTop(row),
+                         sub->width(), sub->height(), screenAreaAt(corner, this));
+    sub->move(at.x, at.y);
     sub->show();
     sub_ = sub;
 }

@@ -11,8 +11,8 @@
 
 #include "config/MouseSettings.h"
 #include "config/SkinItems.h"
-#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
+#include "ui/logic/PopupLogic.h"
 
 namespace kor {
 
@@ -54,7 +54,7 @@ class CMenuDlg : public QWidget {
 
     const FunctionPopupLogic& logic() const { return logic_; }
     // The open group popup, or null.
-    CSubMenuDlg* subPopup() const { return sub_.data(); }
+    CSubMenuDlg* subPopup() const;
     int editedItem() const { return setup_.editedItem; }
 
     // Writes `code` into the edited button (keeping a left click somewhere), reports it and

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
+#include "ui/logic/PopupLogic.h"
 
 namespace kor {
 

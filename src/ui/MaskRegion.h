@@ -5,16 +5,18 @@
 #include <QSize>
 
 #include "config/SkinLayout.h"
+#include "config/SkinPictures.h"
 
 namespace kor {
 
-// The mask rule: a pixel whose red, green and blue all exceed 100 is outside the window.
+// The mask rule (maskPixelOutside) for a pixel of a picture.
 constexpr bool isOutsideMask(QRgb pixel) {
-    return qRed(pixel) > 100 && qGreen(pixel) > 100 && qBlue(pixel) > 100;
+    return maskPixelOutside(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 // The shape of a window from its mask picture: every pixel inside by the mask rule. Built from
-// the runs of inside pixels of each row; rows with the same runs share one band.
+// the runs of inside pixels of each row; rows with the same runs share one band. The main
+// window and the warning dialog take their shapes from it. Empty for a null picture.
 QRegion BuildMaskRegion(const QImage& mask);
 
 // The main window's shape, made once at start-up.

@@ -1,6 +1,22 @@
 #include "ui/PopupPainting.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace kor {
+
+ScreenArea screenAreaAt(QPoint at, const QWidget* near) {
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (screen == nullptr && near != nullptr) screen = near->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return {};
+    const QRect r = screen->availableGeometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+}  // namespace kor
 
 namespace kor::popuppaint {
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "ui/logic/PopupLogic.h"
+
+class QWidget;
+
 // What the skinned popups and the warning dialog share: where pictures come from and a few
 // drawing steps.
 
@@ -26,6 +30,10 @@ struct PopupPictures {
     QImage over;
     QImage down;
 };
+
+// The usable area of the screen showing the global point `at`; when no screen shows it, that of
+// `near`'s screen or of the primary screen. Empty when there is no screen at all.
+ScreenArea screenAreaAt(QPoint at, const QWidget* near = nullptr);
 
 namespace popuppaint {
 

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QString>
+#include <QVariant>
 
 namespace kor {
 
@@ -36,21 +38,20 @@ void QtTray::remove() {
     icon_.hide();
 }
 
-void QtTray::setMenu(const TrayMenu& definition) {
-    auto menu = std::make_unique<QMenu>(QString::fromStdString(definition.title));
-    for (const TrayMenuItem& item : definition.items) {
-        QAction* action = menu->addAction(QString::fromStdString(item.text));
-        action->setData(item.commandId);
-        const int id = item.commandId;
-        connect(action, &QAction::triggered, this, [this, id] {
-            if (listener_) listener_->trayCommand(id);
+void QtTray::setMenu(const MenuDefinition& definition) {
+    menu_.load(definition);
+    // The pop-up and its items are new with every load; so is this connection.
+    if (QMenu* popup = menu_.subMenu(0)) {
+        connect(popup, &QMenu::triggered, this, [this](QAction* action) {
+            bool ok = false;
+            const int id = action->data().toInt(&ok);
+            if (ok && id > 0 && listener_) listener_->trayCommand(id);
         });
     }
-    menu_ = std::move(menu);
 }
 
 void QtTray::popUpMenu() {
-    if (menu_) menu_->popup(QCursor::pos());
+    if (QMenu* popup = menu_.subMenu(0)) popup->popup(QCursor::pos());
 }
 
 void QtTray::activated(QSystemTrayIcon::ActivationReason reason) {

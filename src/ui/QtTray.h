@@ -1,17 +1,17 @@
 #pragma once
 
 #include <QIcon>
-#include <QMenu>
 #include <QObject>
 #include <QSystemTrayIcon>
-#include <memory>
 
+#include "ui/CKorMenu.h"
 #include "ui/logic/Tray.h"
 
 namespace kor {
 
-// The Tray port on QSystemTrayIcon. The icon's menu opens on the right button's release: Qt's
-// own context menu is not used, as the X11 tray would open it at the press.
+// The Tray port on QSystemTrayIcon. The icon's menu is the owner-drawn CKorMenu; it opens on
+// the right button's release: Qt's own context menu is not used, as the X11 tray would open it
+// at the press.
 class QtTray final : public QObject, public Tray {
     Q_OBJECT
   public:
@@ -21,10 +21,11 @@ class QtTray final : public QObject, public Tray {
     void setListener(TrayListener* listener) override { listener_ = listener; }
     void add(std::string_view tip) override;
     void remove() override;
-    void setMenu(const TrayMenu& menu) override;
+    void setMenu(const MenuDefinition& menu) override;
     void popUpMenu() override;
 
-    QMenu* menu() const { return menu_.get(); }
+    // The owner-drawn menu; its sub-menu 0 is what pops up.
+    CKorMenu& menu() { return menu_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -33,7 +34,7 @@ class QtTray final : public QObject, public Tray {
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     QSystemTrayIcon icon_;
-    std::unique_ptr<QMenu> menu_;
+    CKorMenu menu_;
     TrayListener* listener_ = nullptr;
     bool rightPressOnIcon_ = false;
 };

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QRect>
 #include <QVBoxLayout>
-#include <vector>
 
 #include "config/SkinPictures.h"
+#include "ui/MaskRegion.h"
 
 namespace kor {
 
@@ -29,32 +29,6 @@ QString labelOr(const SkinItem& item, const char* fallback) {
 
 }  // namespace
 
-QRegion warningMaskRegion(const QImage& mask) {
-    if (mask.isNull()) return {};
-    const QImage rgb = mask.convertToFormat(QImage::Format_RGB32);
-    std::vector<QRect> runs;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        int x = 0;
-        while (x < rgb.width()) {
-            while (x < rgb.width() &&
-                   maskPixelOutside(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))) {
-                ++x;
-            }
-            const int start = x;
-            while (x < rgb.width() &&
-                   !maskPixelOutside(qRed(line[x]), qGreen(line[x]), qBlue(line[x]))) {
-                ++x;
-            }
-            if (x > start) runs.emplace_back(start, y, x - start, 1);
-        }
-    }
-    QRegion region;
-    // Row runs are sorted by y, then x, and never overlap: a valid band list.
-    region.setRects(runs.data(), static_cast<int>(runs.size()));
-    return region;
-}
-
 int WarningDlg::ask(QWidget* owner, const SkinPictureGetter& pictures, const QFont& font,
                     const std::array<SkinItem, WARNING_ITEM_COUNT>& items, QPoint globalTopLeft) {
     WarningDlg dialog(owner, pictures, font, items, globalTopLeft);
@@ -70,7 +44,7 @@ WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const 
         return pictures ? pictures(name) : QImage();
     };
     const QImage mask = picture(picture::WARNING_MASK);
-    const QRegion shape = warningMaskRegion(mask);
+    const QRegion shape = BuildMaskRegion(mask);
     // The skinned look needs a shape in which both buttons can be reached.
     skinned_ = !shape.isEmpty() && shape.intersects(rectOf(items_[warningitem::CONFIRM])) &&
                shape.intersects(rectOf(items_[warningitem::REFUSE]));
@@ -85,7 +59,11 @@ WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const 
     } else {
         buildFallback();
     }
-    move(globalTopLeft);
+    // Near the screen's edges the dialog moves just far enough to be seen whole.
+    const QSize size = skinned_ ? mask.size() : sizeHint();
+    const PopupPosition at = keepOnScreen({globalTopLeft.x(), globalTopLeft.y()}, size.width(),
+                                          size.height(), screenAreaAt(globalTopLeft, owner));
+    move(at.x, at.y);
 }
 
 void WarningDlg::buildFallback() {

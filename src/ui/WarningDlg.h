@@ -7,8 +7,8 @@
 #include <array>
 
 #include "config/SkinLayout.h"
-#include "ui/logic/PopupLogic.h"
 #include "ui/PopupPainting.h"
+#include "ui/logic/PopupLogic.h"
 
 class QPushButton;
 
@@ -62,9 +62,5 @@ class WarningDlg : public QDialog {
     QPushButton* confirm_ = nullptr;
     QPushButton* refuse_ = nullptr;
 };
-
-// The shape of a window from its mask picture: the picture's rectangle minus every pixel
-// whose red, green and blue all exceed 100. Empty for a null picture.
-QRegion warningMaskRegion(const QImage& mask);
 
 }  // namespace kor

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -25,6 +29,8 @@
 #include "support/ShippedFolder.h"
 #include "support/Ticker.h"
 #include "support/UiFakes.h"
+#include "ui/CMenuDlg.h"
+#include "ui/CSubMenuDlg.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -282,12 +288,123 @@ TEST_F(ProgramWindow, LanguageSwitchChangesTheLabelsButNotTheShape) {
     move({-1, -1});
     EXPECT_EQ(program.state().model.language, 0);
     EXPECT_EQ(window().mask(), shape);
-    EXPECT_EQ(tray.menu, trayMenuOf(0));
+    EXPECT_EQ(tray.menu.id, menuid::TRAY_CHINESE);
+    EXPECT_EQ(tray.menu.items.at(0).text, "托盘菜单");
     const SkinItem resetCn = mainItem(mainitem::RESET);
     const QImage chinese = frame().copy(resetCn.x, resetCn.y, resetCn.width, resetCn.height);
     EXPECT_NE(english, chinese);
     EXPECT_TRUE(near(pixel(corner(mainItem(mainitem::LANGUAGE_CHINESE))),
                      flatItemColour(mainitem::LANGUAGE_CHINESE, FLAT_DOWN)));
+}
+
+// A click on a button row opens the function popup just below it; hovering a group opens its
+// entries beside it, and a choice there assigns the function, closes both and the row shows
+// the new function at once.
+TEST_F(ProgramWindow, ButtonRowOpensThePopupWhoseChoiceTheRowShows) {
+    using namespace mainitem;
+    const SkinItem& row = mainItem(buttonRow(1));
+    move({-1, -1});
+    const QRect label(row.x, row.y, row.width, row.height);
+    const QImage before = frame().copy(label);
+    click(row);
+    EXPECT_TRUE(prompts.warnings.empty());  // button 1 is not the only left click
+    QPointer<CMenuDlg> popup = window().functionPopup();
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_TRUE(popup->isVisible());
+    const QPoint below = window().mapToGlobal(QPoint(row.x, row.y + row.height));
+    const QRect screen = window().screen()->availableGeometry();
+    EXPECT_EQ(popup->pos(),
+              QPoint(below.x(), std::min(below.y(), screen.bottom() + 1 - popup->height())));
+    const int rowHeight = popup->logic().metrics().rowHeight;
+    const auto sendTo = [](QWidget* w, QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(w, &event);
+    };
+    sendTo(popup, QEvent::MouseMove, {popup->width() / 2, 6 * rowHeight + rowHeight / 2});
+    CSubMenuDlg* group = popup->subPopup();
+    ASSERT_NE(group, nullptr);  // row 7: six more device functions
+    const QPoint entry2(group->width() / 2, group->logic().metrics().rowHeight * 3 / 2);
+    sendTo(group, QEvent::MouseMove, entry2);
+    sendTo(group, QEvent::MouseButtonPress, entry2);
+    sendTo(group, QEvent::MouseButtonRelease, entry2);
+    EXPECT_EQ(settings().K[1], 12);
+    EXPECT_EQ(window().functionPopup(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_NE(frame().copy(label), before);
+
+    // The only left click: asked first, and the next button takes the left click over.
+    click(mainItem(buttonRow(0)));
+    EXPECT_EQ(prompts.warnings.size(), 1u);
+    popup = window().functionPopup();
+    ASSERT_FALSE(popup.isNull());
+    const QPoint row2(popup->width() / 2, rowHeight + rowHeight / 2);
+    sendTo(popup, QEvent::MouseMove, row2);
+    sendTo(popup, QEvent::MouseButtonPress, row2);
+    sendTo(popup, QEvent::MouseButtonRelease, row2);
+    EXPECT_EQ(settings().K[0], 2);
+    EXPECT_EQ(settings().K[1], 1);
+
+    // Cancel opens nothing.
+    prompts.warningAnswer = false;
+    click(mainItem(buttonRow(1)));
+    EXPECT_EQ(prompts.warnings.size(), 2u);
+    EXPECT_EQ(window().functionPopup(), nullptr);
+}
+
+// The popup closes on the next press on the window and when the window goes to the tray; it
+// does not come back with the window.
+TEST_F(ProgramWindow, PopupClosesOnTheNextPressAndWhenTheWindowHides) {
+    const SkinItem& row = mainItem(mainitem::buttonRow(2));
+    click(row);
+    QPointer<CMenuDlg> popup = window().functionPopup();
+    ASSERT_FALSE(popup.isNull());
+    click(mainItem(mainitem::dpiGridCell(0, 2)));
+    EXPECT_EQ(window().functionPopup(), nullptr);
+    EXPECT_EQ(settings().DPI_SET[0], 2);
+
+    click(row);
+    popup = window().functionPopup();
+    ASSERT_FALSE(popup.isNull());
+    window().close();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(window().functionPopup(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
+    tray.click(TrayClick::LeftDoubleClick);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().functionPopup(), nullptr);
+}
+
+// The warning is the skinned dialog of the warning layout, at the given place.
+TEST_F(ProgramWindow, WarningIsTheSkinnedDialogAndAnswers) {
+    const auto& items = layouts().warningItems;
+    for (const bool confirm : {true, false}) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->pos(), QPoint(30, 40));
+            EXPECT_FALSE(dialog->mask().isEmpty());  // shaped by its mask: the skinned look
+            const SkinItem& button = items[confirm ? warningitem::CONFIRM : warningitem::REFUSE];
+            const QPoint at = centre(button);
+            for (const QEvent::Type type :
+                 {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, QPointF(at), QPointF(dialog->mapToGlobal(at)),
+                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(dialog, &event);
+            }
+        });
+        EXPECT_EQ(window().showWarning({30, 40}), confirm);
+    }
+}
+
+TEST_F(ProgramWindow, AboutItemTakesItsTextFromTheProgramsStrings) {
+    EXPECT_EQ(window().aboutItem().toStdString(), "&About KOR_GMouse...");
 }
 
 TEST_F(ProgramWindow, FailingSaveShowsOneMessageNamingTheFile) {

@@ -50,7 +50,10 @@ class RecordingTray : public Tray {
         present = false;
         ++removes;
     }
-    void setMenu(const TrayMenu& m) override { menu = m; }
+    void setMenu(const MenuDefinition& m) override {
+        menu = m;
+        ++menuLoads;
+    }
     void popUpMenu() override { ++popUps; }
 
     void click(TrayClick c) { listener->trayClicked(c); }
@@ -62,7 +65,8 @@ class RecordingTray : public Tray {
     int adds = 0;
     int removes = 0;
     int popUps = 0;
-    TrayMenu menu;
+    int menuLoads = 0;
+    MenuDefinition menu;
 };
 
 }  // namespace kor::test

@@ -124,19 +124,36 @@ struct RecordingListener : TrayListener {
     std::vector<int> commands;
 };
 
-TEST(QtTray, MenuItemsCarryTheirTextsAndCommands) {
+// The tray menu is the owner-drawn menu of the language, reloaded in place; its items send
+// their command ids.
+TEST(QtTray, MenuIsTheOwnerDrawnMenuOfTheLanguage) {
     QtTray tray{QIcon()};
     RecordingListener listener;
     tray.setListener(&listener);
-    tray.setMenu(trayMenuOf(0));
-    ASSERT_NE(tray.menu(), nullptr);
-    EXPECT_EQ(tray.menu()->title().toStdString(), "托盘菜单");
-    const auto actions = tray.menu()->actions();
-    ASSERT_EQ(actions.size(), 2);
-    EXPECT_EQ(actions[0]->text().toStdString(), "显示窗口   ");  // three blanks kept
-    EXPECT_EQ(actions[1]->text().toStdString(), "关闭驱动");
-    actions[1]->trigger();
-    EXPECT_EQ(listener.commands, std::vector<int>{32838});
+    const MenuResources menus = loadProgramMenus();
+    for (const int id : {menuid::TRAY_ENGLISH, menuid::TRAY_CHINESE}) {
+        tray.setMenu(*menus.menu(id));
+        EXPECT_EQ(tray.menu().itemCount(), 3);
+        QMenu* popup = tray.menu().subMenu(0);
+        ASSERT_NE(popup, nullptr);
+        const auto actions = popup->actions();
+        ASSERT_EQ(actions.size(), 2);
+        ASSERT_NE(tray.menu().entryOf(actions[0]), nullptr);  // drawn by the menu's rules
+        if (id == menuid::TRAY_CHINESE) {
+            EXPECT_EQ(popup->title().toStdString(), "托盘菜单");
+            EXPECT_EQ(actions[0]->text().toStdString(), "显示窗口   ");  // three blanks kept
+            EXPECT_EQ(actions[1]->text().toStdString(), "关闭驱动");
+        }
+        actions[1]->trigger();
+        actions[0]->trigger();
+    }
+    EXPECT_EQ(listener.commands, (std::vector<int>{32800, 32801, 32838, 32837}));
+    // Its items look as the owner-drawn rules say: the teal band under white text.
+    tray.menu().subMenu(0)->popup(QPoint(10, 10));
+    const QImage shot = tray.menu().subMenu(0)->grab().toImage();
+    EXPECT_EQ(shot.height(), 2 * KOR_MENU_ITEM_HEIGHT);
+    EXPECT_EQ(shot.pixelColor(2, 2), QColor(0, 120, 153));
+    tray.menu().subMenu(0)->hide();
     tray.setListener(nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/logic/MainWindowLogic.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "config/FileSets.h"
@@ -17,12 +18,13 @@ constexpr std::chrono::milliseconds FIRST_APPLY_PAUSE{5};
 }  // namespace
 
 MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tray, WindowHost& host,
-                                 std::function<void(PaintArea)> repaint)
+                                 std::function<void(PaintArea)> repaint, MenuResources menus)
     : state_(state),
       prompts_(prompts),
       tray_(tray),
       host_(host),
       repaint_(std::move(repaint)),
+      menus_(std::move(menus)),
       skinReader_(state.ini, prompts, *this),
       controller_(state.model.settings, layouts_),
       ledPreview_(state.model),
@@ -37,6 +39,10 @@ MainWindowLogic::~MainWindowLogic() {
 
 bool MainWindowLogic::startUp(NoMouseAction noMouse) {
     state_.startWorkers();
+    // The system menu's About item, when the program's strings have its text.
+    if (const std::string about = menus_.string(menuid::ABOUT_STRING); !about.empty()) {
+        host_.addAboutItem(about);
+    }
     state_.config.readStartupKeys();
     host_.setTitle(WINDOW_TITLE);
     // The three pages' layouts and the warning dialog's; a missing file ends the program here.
@@ -47,7 +53,7 @@ bool MainWindowLogic::startUp(NoMouseAction noMouse) {
     state_.loadMacros();
     // The macro editor's selected line follows from the macros here; its context menu is
     // loaded beside the tray menu.
-    tray_.setMenu(trayMenuOf(state_.model.language));
+    tray_.setMenu(trayMenu(state_.model.language));
     if (!state_.findMouse()) {
         if (noMouse == NoMouseAction::ShowPlugInMessage) {
             prompts_.showMessage(plugInMessage(state_.model.language));
@@ -103,9 +109,11 @@ void MainWindowLogic::runStep(const Step& step) {
             return report(config.saveProfile(config.configPath(), state_.model.currentProfile),
                           config.configPath());
         case StepKind::ImportSettings:
-            return importSettings();
+            importSettings();
+            return endPressAfterDialog();
         case StepKind::ExportSettings:
-            return exportSettings();
+            exportSettings();
+            return endPressAfterDialog();
         case StepKind::Apply:
             return report(state_.apply());
         case StepKind::LeaveToApplied:
@@ -138,6 +146,12 @@ void MainWindowLogic::runStep(const Step& step) {
     }
 }
 
+void MainWindowLogic::endPressAfterDialog() {
+    // The press opened a modal dialog; its release went to the dialog.
+    controller_.endPress();
+    host_.invalidate(PaintArea::Whole);
+}
+
 void MainWindowLogic::hideToTray() {
     host_.minimise();
     host_.hideWindow();
@@ -154,6 +168,8 @@ void MainWindowLogic::showWindow() {
 void MainWindowLogic::windowVisible(bool visible) {
     windowVisible_ = visible;
     if (!visible) {
+        // A popup left open would come back with the window, away from its row.
+        host_.closeFunctionPopup();
         ledWorker_.stop();
     } else if (controller_.state().page == Page::Colour && !ended_) {
         ledWorker_.start();
@@ -204,7 +220,7 @@ void MainWindowLogic::switchLanguage(int language) {
     // The old language's macros are not saved first; the editor saves as it goes.
     state_.loadUserMacrosOfLanguage();
     refreshMacroPage();
-    tray_.setMenu(trayMenuOf(language));
+    tray_.setMenu(trayMenu(language));
     host_.setTitle(WINDOW_TITLE);
     host_.skinChanged();
 }
@@ -220,8 +236,30 @@ void MainWindowLogic::openFunctionPopup(int item) {
     const ScreenPoint at = host_.toScreen({row.x, row.y + row.height});
     // Reassigning the only left click is confirmed first.
     const int button = item - mainitem::BUTTON_ROW_FIRST;
-    if (isOnlyLeftClick(state_.model.settings, button) && !prompts_.confirmWarning(at)) return;
+    if (isOnlyLeftClick(state_.model.settings, button)) {
+        const bool confirmed = prompts_.confirmWarning(at);
+        endPressAfterDialog();
+        if (!confirmed) return;
+    }
     host_.showFunctionPopup(item, at);
+}
+
+std::vector<std::string> MainWindowLogic::userMacroNames() const {
+    std::vector<std::string> names;
+    state_.userMacros.read([&](const UserMacros& m) {
+        const int count =
+            std::clamp(static_cast<int>(m.count), 0, static_cast<int>(m.records.size()));
+        for (int i = 0; i < count; ++i) {
+            names.push_back(utf16ToUtf8(m.records[static_cast<std::size_t>(i)].nameText()));
+        }
+    });
+    return names;
+}
+
+MenuDefinition MainWindowLogic::trayMenu(int language) const {
+    const int id = trayMenuId(language);
+    const MenuDefinition* menu = menus_.menu(id);
+    return menu != nullptr ? *menu : MenuDefinition{id, {}};
 }
 
 void MainWindowLogic::macroPageItem(int /*item*/) {
@@ -245,13 +283,13 @@ void MainWindowLogic::trayClicked(TrayClick click) {
 }
 
 void MainWindowLogic::trayCommand(int commandId) {
-    const auto command = trayCommandOf(commandId);
-    if (!command) return;
-    switch (*command) {
-        case TrayCommand::ShowWindow:
+    switch (menuCommandOf(commandId).kind) {
+        case MenuCommandKind::ShowWindow:
             return showWindow();
-        case TrayCommand::ExitDriver:
+        case MenuCommandKind::ExitDriver:
             return exitDriver();
+        default:
+            return;
     }
 }
 
@@ -259,6 +297,7 @@ void MainWindowLogic::exitDriver() {
     if (ended_) return;
     ended_ = true;
     tray_.remove();
+    host_.closeFunctionPopup();
     ledWorker_.stop();
     state_.exitDriver();
     host_.destroyWindow();

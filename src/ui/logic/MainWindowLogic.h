@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/ConfigFile.h"
 #include "config/SkinEntry.h"
@@ -13,6 +14,7 @@
 #include "platform/Messages.h"
 #include "ui/logic/FramePlan.h"
 #include "ui/logic/LedPreview.h"
+#include "ui/logic/MenuModel.h"
 #include "ui/logic/PageController.h"
 #include "ui/logic/Prompts.h"
 #include "ui/logic/Tray.h"
@@ -35,8 +37,10 @@ struct MacroPageState {
 // call: it asks the window's thread to repaint an area.
 class MainWindowLogic final : public TrayListener, public ProgramEnd {
   public:
+    // menus: the program's menus and strings (the tray menus of both languages, the About
+    // item's text).
     MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tray, WindowHost& host,
-                    std::function<void(PaintArea)> repaint);
+                    std::function<void(PaintArea)> repaint, MenuResources menus);
     ~MainWindowLogic() override;
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
@@ -78,6 +82,11 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     const ControllerState& controller() const { return controller_.state(); }
     bool ledPreviewRunning() const { return ledWorker_.running(); }
     MacroPageState& macroPage() { return macroPage_; }
+    // The names of the defined user macros, in table order (UTF-8).
+    std::vector<std::string> userMacroNames() const;
+    const MenuResources& menus() const { return menus_; }
+    // The tray menu of a language (nonzero: English); empty when the menus lack it.
+    MenuDefinition trayMenu(int language) const;
 
     // The user guide the frame's web-site item opens.
     std::filesystem::path userGuidePath() const;
@@ -92,6 +101,7 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     void exportSettings();
     void switchLanguage(int language);
     void openFunctionPopup(int item);
+    void endPressAfterDialog();
     void macroPageItem(int item);
     // Tells the user about a save that failed, once, naming the file.
     void report(const SaveOutcome& outcome);
@@ -104,6 +114,7 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     Tray& tray_;
     WindowHost& host_;
     std::function<void(PaintArea)> repaint_;
+    MenuResources menus_;
     SkinEntryReader skinReader_;
     SkinLayouts layouts_;
     PageController controller_;

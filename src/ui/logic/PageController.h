@@ -94,6 +94,9 @@ class PageController {
 
     // Forgets the hover of the main table (the window was hidden or minimised from an item).
     void clearMainHover() { state_.mainHover = NO_ITEM; }
+    // The left button came up where this window did not see it (over a modal dialog the
+    // press opened): the pressed look ends.
+    void endPress() { state_.itemPressed = false; }
 
   private:
     void trackHover(WindowPoint p, Steps& steps);

@@ -52,6 +52,25 @@ int subPopupOffset(int row, int entries, int rowHeight) {
     return (row - entries) * rowHeight;
 }
 
+PopupPosition keepOnScreen(PopupPosition at, int width, int height, const ScreenArea& area) {
+    if (area.empty()) return at;
+    const int right = area.x + area.width;
+    const int bottom = area.y + area.height;
+    if (at.x + width > right) at.x = right - width;
+    if (at.y + height > bottom) at.y = bottom - height;
+    at.x = std::max(at.x, area.x);
+    at.y = std::max(at.y, area.y);
+    return at;
+}
+
+PopupPosition subPopupPosition(PopupPosition popup, int popupWidth, int top, int subWidth,
+                               int subHeight, const ScreenArea& area) {
+    PopupPosition at{popup.x + popupWidth, popup.y + top};
+    const bool fitsRight = area.empty() || at.x + subWidth <= area.x + area.width;
+    if (!fitsRight && popup.x - subWidth >= area.x) at.x = popup.x - subWidth;
+    return keepOnScreen(at, subWidth, subHeight, area);
+}
+
 void AssignButtonFunction(MouseSettings& settings, int editedItem, int code) {
     assignFunction(settings, editedItem - mainitem::BUTTON_ROW_FIRST, code);
 }

@@ -64,6 +64,26 @@ constexpr PopupPosition popupPositionBelow(int windowLeft, int windowTop, const 
     return {windowLeft + label.x, windowTop + label.y + label.height};
 }
 
+// A screen's usable area, in the coordinates popup positions are given in.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+// Where a window of width x height meant to open at `at` is shown so that the user can see and
+// reach it: moved left and up just as far as it sticks out of `area`, but never beyond the
+// area's left or top edge. An empty area (the screen is not known) leaves `at` as it is.
+PopupPosition keepOnScreen(PopupPosition at, int width, int height, const ScreenArea& area);
+
+// Where a group popup of subWidth x subHeight opens beside the function popup whose top-left
+// corner is `popup`: `top` pixels below that corner, on the popup's right when it fits on the
+// screen there and on its left otherwise, then kept on the screen.
+PopupPosition subPopupPosition(PopupPosition popup, int popupWidth, int top, int subWidth,
+                               int subHeight, const ScreenArea& area);
+
 // AssignButtonFunction: writes `code` into the button of main-page item `editedItem`
 // (25 ... 31: buttons 0 ... 6) and keeps some button on the left click.
 void AssignButtonFunction(MouseSettings& settings, int editedItem, int code);
@@ -144,11 +164,5 @@ inline constexpr int IDCANCEL = 2;
 int warningHoverAt(const std::array<SkinItem, WARNING_ITEM_COUNT>& items, int x, int y);
 // What a release does with that hover: IDOK, IDCANCEL, or nothing.
 std::optional<int> warningAnswerOf(int hover);
-
-// The cut rule of mask pictures: a pixel whose red, green and blue all exceed 100 is outside
-// the window.
-constexpr bool maskPixelOutside(int r, int g, int b) {
-    return r > 100 && g > 100 && b > 100;
-}
 
 }  // namespace kor

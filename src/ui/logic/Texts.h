@@ -15,7 +15,6 @@ inline constexpr std::string_view PROGRAM_NAME = "KOR_GMouse";
 inline constexpr std::string_view DEVICE_NAME = "KALDO MONTEV Q5";
 
 // The About box.
-inline constexpr std::string_view ABOUT_MENU_ITEM = "&About KOR_GMouse...";
 inline constexpr std::string_view ABOUT_TITLE = "About KOR_GMouse";
 inline constexpr std::string_view ABOUT_VERSION = "KOR_GMouse Version 1.0";
 inline constexpr std::string_view ABOUT_NOTE =

@@ -15,6 +15,8 @@ class WindowHost {
     virtual ~WindowHost() = default;
 
     virtual void setTitle(std::string_view title) = 0;
+    // Adds the About box's item (after a separator) to the window's system menu.
+    virtual void addAboutItem(std::string_view text) = 0;
     // Once at start-up, after the layouts are loaded: the fonts, the drawing size and the two
     // regions from the mask picture; the window takes its shape.
     virtual void prepareSkin(const SkinLayouts& layouts) = 0;

@@ -20,6 +20,7 @@
 #include "platform/linux/PosixFiles.h"
 #include "support/ShippedFolder.h"
 #include "support/Ticker.h"
+#include "support/ShippedMenus.h"
 #include "support/UiFakes.h"
 #include "ui/logic/MainWindowLogic.h"
 #include "ui/logic/Texts.h"
@@ -45,6 +46,7 @@ struct CountingLauncher : Launcher {
 class RecordingHost : public WindowHost {
   public:
     void setTitle(std::string_view t) override { title = t; }
+    void addAboutItem(std::string_view text) override { aboutItems.emplace_back(text); }
     void prepareSkin(const SkinLayouts&) override { ++skinsPrepared; }
     void skinChanged() override { ++skinChanges; }
     void invalidate(PaintArea) override { ++invalidations; }
@@ -67,7 +69,7 @@ class RecordingHost : public WindowHost {
         calls.push_back("popup " + std::to_string(item) + " at " + std::to_string(at.x) + "," +
                         std::to_string(at.y));
     }
-    void closeFunctionPopup() override {}
+    void closeFunctionPopup() override { calls.push_back("close popup"); }
     void destroyWindow() override {
         destroyed = true;
         visible = false;
@@ -75,6 +77,7 @@ class RecordingHost : public WindowHost {
     }
 
     std::string title;
+    std::vector<std::string> aboutItems;
     int skinsPrepared = 0;
     int skinChanges = 0;
     int invalidations = 0;
@@ -87,11 +90,12 @@ using test::Ticker;
 
 // The program below the window, on a copy of the shipped data folder and the virtual mouse.
 struct Rig {
-    explicit Rig(EmulatedBusOptions options = {})
+    explicit Rig(EmulatedBusOptions options = {}, MenuResources menus = test::shippedMenus())
         : clock(VirtualClock::Mode::Manual),
           bus(clock, options),
           state(folder.path(), DriverPorts{bus, desktop, launcher, clock, prompts, files}),
-          logic(state, prompts, tray, host, [this](PaintArea) { ++repaints; }) {}
+          logic(
+              state, prompts, tray, host, [this](PaintArea) { ++repaints; }, std::move(menus)) {}
 
     bool start(NoMouseAction noMouse = NoMouseAction::ShowPlugInMessage) {
         Ticker ticker(clock);
@@ -143,7 +147,9 @@ TEST(WindowStartUp, WithTheMouseAppliesAndAddsTheTrayIcon) {
     EXPECT_EQ(rig.host.skinsPrepared, 1);
     EXPECT_EQ(rig.tray.adds, 1);
     EXPECT_EQ(rig.tray.tip, WINDOW_TITLE);
-    EXPECT_EQ(rig.tray.menu, trayMenuOf(1));
+    EXPECT_EQ(rig.tray.menu, *test::shippedMenus().menu(menuid::TRAY_ENGLISH));
+    // The About item's text comes from the program's strings.
+    EXPECT_EQ(rig.host.aboutItems, std::vector<std::string>{"&About KOR_GMouse..."});
     EXPECT_TRUE(rig.prompts.messages.empty());
     // The first apply: fourteen reports, the last the fire interval.
     const auto reports = rig.reports();
@@ -300,14 +306,33 @@ TEST(WindowTray, DoubleClickShowsRightReleaseOpensTheMenuExitEnds) {
     EXPECT_FALSE(rig.host.visible);
 }
 
-TEST(WindowTray, MenusOfBothLanguages) {
-    const TrayMenu english = trayMenuOf(1);
-    const TrayMenu chinese = trayMenuOf(0);
-    EXPECT_EQ(english, (TrayMenu{"Menu_Tray", {{"Show Window", 32801}, {"Exit Driver", 32800}}}));
-    EXPECT_EQ(chinese, (TrayMenu{"托盘菜单", {{"显示窗口   ", 32837}, {"关闭驱动", 32838}}}));
-    for (const int id : {32801, 32837}) EXPECT_EQ(trayCommandOf(id), TrayCommand::ShowWindow);
-    for (const int id : {32800, 32838}) EXPECT_EQ(trayCommandOf(id), TrayCommand::ExitDriver);
-    EXPECT_EQ(trayCommandOf(32802), std::nullopt);
+TEST(WindowTray, MenusOfBothLanguagesComeFromTheProgramsMenus) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    const auto items = [](const MenuDefinition& menu) {
+        std::vector<std::pair<std::string, int>> out;
+        for (const MenuItemDefinition& item : menu.items.at(0).items) {
+            out.emplace_back(item.text, item.id);
+        }
+        return out;
+    };
+    using Items = std::vector<std::pair<std::string, int>>;
+    EXPECT_EQ(items(rig.logic.trayMenu(1)),
+              (Items{{"Show Window", 32801}, {"Exit Driver", 32800}}));
+    EXPECT_EQ(items(rig.logic.trayMenu(0)), (Items{{"显示窗口   ", 32837}, {"关闭驱动", 32838}}));
+    // Both languages' ids lead to the same commands; other menus' ids do nothing here.
+    rig.tray.choose(32805);  // a context menu command
+    rig.tray.choose(32801);
+    EXPECT_TRUE(rig.host.visible);
+    EXPECT_FALSE(rig.logic.hasBegun());
+    rig.tray.choose(32838);
+    EXPECT_TRUE(rig.logic.hasBegun());
+
+    // Menus that lack them (never the program's own) leave an empty menu and no About item.
+    Rig bare({}, MenuResources{});
+    ASSERT_TRUE(bare.start());
+    EXPECT_TRUE(bare.tray.menu.items.empty());
+    EXPECT_TRUE(bare.host.aboutItems.empty());
 }
 
 TEST(WindowLanguage, SwitchReloadsLayoutsMacrosAndMenuButKeepsTheShape) {
@@ -320,13 +345,15 @@ TEST(WindowLanguage, SwitchReloadsLayoutsMacrosAndMenuButKeepsTheShape) {
     EXPECT_EQ(rig.state.model.language, 0);
     EXPECT_EQ(rig.ini.get(rig.config(), INIT_SECTION, VER_SEL_KEY, "", 5), "0");
     EXPECT_NE(rig.mainItem(mainitem::RESET).label, englishLabel);
-    EXPECT_EQ(rig.tray.menu, trayMenuOf(0));
+    EXPECT_EQ(rig.tray.menu, *test::shippedMenus().menu(menuid::TRAY_CHINESE));
+    EXPECT_EQ(rig.tray.menuLoads, 2);
     EXPECT_NE(rig.state.userMacros.contents().records[0], englishMacros.records[0]);
     EXPECT_EQ(rig.host.skinsPrepared, 1);
     EXPECT_EQ(rig.host.skinChanges, 1);
     rig.clickMain(mainitem::LANGUAGE_ENGLISH);
     EXPECT_EQ(rig.mainItem(mainitem::RESET).label, englishLabel);
-    EXPECT_EQ(rig.tray.menu, trayMenuOf(1));
+    EXPECT_EQ(rig.tray.menu, *test::shippedMenus().menu(menuid::TRAY_ENGLISH));
+    EXPECT_EQ(rig.tray.menuLoads, 3);
     EXPECT_TRUE(rig.prompts.messages.empty());
 }
 
@@ -353,7 +380,7 @@ TEST(WindowPages, LeaveReturnsToTheAppliedSettingsKeepingTheDpiLevel) {
     EXPECT_EQ(rig.state.model.settings.DPI_LEVEL, 2);
     EXPECT_FALSE(rig.host.visible);
     EXPECT_TRUE(rig.tray.present);
-    EXPECT_EQ(rig.host.calls.back(), "hide");
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "hide"), 1);
 }
 
 TEST(WindowPages, ProfileTabLoadsTheProfileWithoutSendingIt) {
@@ -388,6 +415,52 @@ TEST(WindowPages, FunctionPopupAsksFirstForTheOnlyLeftClick) {
     // Another button: no question.
     rig.clickMain(mainitem::buttonRow(3));
     EXPECT_EQ(rig.prompts.warnings.size(), 2u);
+}
+
+// A press that opens a modal dialog does not see its release (the dialog does): the pressed
+// look ends with the dialog. A press that opens nothing modal keeps it until the release.
+TEST(WindowPages, PressedLookEndsWithTheDialogThePressOpened) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.state.model.settings.K = {1, 3, 2, 5, 4, 16, 15};
+    struct Case {
+        int item;
+        bool dialog;
+    };
+    for (const Case c : {Case{mainitem::buttonRow(0), true}, Case{mainitem::IMPORT_SETTINGS, true},
+                         Case{mainitem::EXPORT_SETTINGS, true},
+                         Case{mainitem::buttonRow(2), false},  // the popup is not modal
+                         Case{mainitem::dpiGridCell(0, 3), false}}) {
+        for (const bool answer : {false, true}) {
+            rig.prompts.warningAnswer = answer;
+            const WindowPoint at = Rig::centre(rig.mainItem(c.item));
+            rig.logic.mouseMove(at);
+            rig.logic.press(at);
+            EXPECT_EQ(rig.logic.controller().itemPressed, !c.dialog) << c.item;
+            rig.logic.release(at);
+            EXPECT_FALSE(rig.logic.controller().itemPressed);
+        }
+    }
+}
+
+// The function popup closes when the window goes out of sight (it would come back with it,
+// away from its row) and at the end.
+TEST(WindowPages, FunctionPopupClosesWhenTheWindowGoesOrEnds) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    const auto closes = [&] {
+        return std::count(rig.host.calls.begin(), rig.host.calls.end(), "close popup");
+    };
+    rig.clickMain(mainitem::buttonRow(2));  // a press on the main page closes any popup first
+    const auto atStart = closes();
+    EXPECT_EQ(atStart, 1);
+    rig.logic.windowVisible(false);  // minimised
+    EXPECT_EQ(closes(), atStart + 1);
+    rig.logic.windowVisible(true);
+    rig.clickMain(mainitem::CLOSE);  // to the tray: its press closes it too
+    EXPECT_EQ(closes(), atStart + 3);
+    rig.logic.exitDriver();
+    EXPECT_EQ(closes(), atStart + 4);
 }
 
 TEST(WindowPages, WebSiteItemOpensTheUserGuide) {

@@ -167,6 +167,46 @@ TEST(PopupLogic, PopupOpensBelowTheLabel) {
     EXPECT_EQ(popupPositionBelow(100, 50, label), (PopupPosition{434, 232}));
 }
 
+// Near the screen's edges the popups move just far enough to be seen whole.
+TEST(PopupLogic, PopupsStayOnTheScreen) {
+    const ScreenArea screen{0, 0, 1280, 900};
+    struct Case {
+        PopupPosition at;
+        PopupPosition shown;
+    };
+    const std::vector<Case> cases = {
+        {{400, 300}, {400, 300}},    // fits
+        {{1200, 300}, {1100, 300}},  // sticks out on the right
+        {{400, 800}, {400, 639}},    // below the screen's bottom
+        {{1200, 800}, {1100, 639}},  // both
+        {{-30, -10}, {0, 0}},        // left of and above the screen
+        {{1100, 639}, {1100, 639}},  // exactly at the edges
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keepOnScreen(c.at, 180, 261, screen), c.shown) << c.at.x << "," << c.at.y;
+    }
+    // A screen that does not start at 0 (a second monitor); a popup bigger than the screen
+    // keeps its top-left corner on it.
+    EXPECT_EQ(keepOnScreen({1900, 500}, 180, 261, {1280, 100, 800, 600}),
+              (PopupPosition{1900, 439}));
+    EXPECT_EQ(keepOnScreen({50, 50}, 2000, 2000, screen), (PopupPosition{0, 0}));
+    // An unknown screen changes nothing.
+    EXPECT_EQ(keepOnScreen({5000, 5000}, 180, 261, {}), (PopupPosition{5000, 5000}));
+}
+
+TEST(PopupLogic, GroupPopupOpensOnTheSideWithRoom) {
+    const ScreenArea screen{0, 0, 1280, 900};
+    // Room on the right: beside the popup, `top` below its top.
+    EXPECT_EQ(subPopupPosition({400, 300}, 180, -52, 180, 261, screen), (PopupPosition{580, 248}));
+    // No room on the right: on the left.
+    EXPECT_EQ(subPopupPosition({1000, 300}, 180, 26, 180, 157, screen), (PopupPosition{820, 326}));
+    // Room on neither side: kept on the screen at the right edge.
+    EXPECT_EQ(subPopupPosition({100, 300}, 180, 0, 1200, 100, screen), (PopupPosition{80, 300}));
+    // Above the screen's top (many user macros) or below its bottom: moved onto it.
+    EXPECT_EQ(subPopupPosition({400, 10}, 180, -78, 180, 313, screen), (PopupPosition{580, 0}));
+    EXPECT_EQ(subPopupPosition({400, 700}, 180, 52, 180, 313, screen), (PopupPosition{580, 587}));
+}
+
 TEST(WarningLogic, OnlyTheTwoButtonsAnswer) {
     const std::array<SkinItem, 3> items = {SkinItem{60, 98, 110, 32, "OK"},
                                            SkinItem{190, 98, 110, 32, "Cancel"},
@@ -191,13 +231,6 @@ TEST(WarningLogic, OnlyTheTwoButtonsAnswer) {
         EXPECT_EQ(hover, c.hover) << c.x << "," << c.y;
         EXPECT_EQ(warningAnswerOf(hover), c.answer) << c.x << "," << c.y;
     }
-}
-
-TEST(WarningLogic, LightMaskPixelsAreOutside) {
-    EXPECT_TRUE(maskPixelOutside(101, 101, 101));
-    EXPECT_FALSE(maskPixelOutside(101, 101, 100));
-    EXPECT_FALSE(maskPixelOutside(255, 255, 100));
-    EXPECT_FALSE(maskPixelOutside(0, 0, 0));
 }
 
 TEST(LogFollower, ShowsEachEntryOnceWhetherTheLogGrowsIsClearedOrDropsItsOldest) {

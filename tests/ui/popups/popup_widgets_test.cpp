@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -35,7 +37,8 @@ class FunctionPopupTest : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    CMenuDlg* open(PictureFolder& pictures, int userMacros = 0, int item = 26) {
+    CMenuDlg* open(PictureFolder& pictures, int userMacros = 0, int item = 26,
+                   QPoint at = QPoint(100, 100)) {
         FunctionPopupSetup setup;
         setup.pictures = pictures.getter();
         for (std::size_t i = 1; i < setup.functionNames.size(); ++i) {
@@ -48,7 +51,7 @@ class FunctionPopupTest : public ::testing::Test {
         setup.editedItem = item;
         setup.assigned = [this](int code) { assigned.push_back(code); };
         setup.closed = [this] { ++closed; };
-        popup = CMenuDlg::OpenFunctionPopup(nullptr, QPoint(100, 100), std::move(setup));
+        popup = CMenuDlg::OpenFunctionPopup(nullptr, at, std::move(setup));
         return popup.data();
     }
 
@@ -178,6 +181,23 @@ TEST_F(FunctionPopupTest, UserMacroGroupListsTheMacrosOrNothing) {
     ASSERT_NE(open(pictures, 0), nullptr);
     hover(popup, QPoint(90, rowY(9)));
     EXPECT_EQ(popup->subPopup(), nullptr);
+}
+
+// Opened for a row near the screen's bottom-right corner, the popup moves up and left onto
+// the screen and its groups open on its left, where there is room.
+TEST_F(FunctionPopupTest, NearTheScreensCornerPopupsStayOnIt) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    PictureFolder pictures(FlatSkin::folder());
+    ASSERT_NE(open(pictures, 0, 26, screen.bottomRight() - QPoint(40, 20)), nullptr);
+    EXPECT_EQ(popup->geometry(),
+              QRect(screen.right() + 1 - POPUP_WIDTH, screen.bottom() + 1 - (10 * ROW + 1),
+                    POPUP_WIDTH, 10 * ROW + 1));
+    hover(popup, QPoint(90, rowY(8)));
+    CSubMenuDlg* sub = popup->subPopup();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->geometry(),
+              QRect(popup->x() - POPUP_WIDTH, popup->y() - 2 * ROW, POPUP_WIDTH, 10 * ROW + 1));
+    EXPECT_TRUE(screen.contains(sub->geometry()));
 }
 
 // A popup that could not be seen or used is not opened at all.

@@ -6,9 +6,11 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "demo/DemoLauncher.h"
 #include "demo/VirtualMouseWindow.h"
 #include "platform/Clock.h"
 #include "platform/emulated/EmulatedHidBus.h"
@@ -60,6 +62,21 @@ TEST(VirtualMouseWindow, HeldButtonsReachTheHostAndTheLogShowsThem) {
               window.logText().indexOf(QStringLiteral("key down A")));
 }
 
+// Times may count from an earlier origin (the demo's start), so reports sent before the window
+// opened have their place in the log.
+TEST(VirtualMouseWindow, TimesCountFromTheGivenOrigin) {
+    VirtualClock clock;
+    EmulatedHidBus bus(clock);
+    const Duration origin = clock.now();
+    clock.advance(2s);
+    bus.q5().receiveFeature(std::vector<std::uint8_t>{7, 0x20, 0, 0});
+    clock.advance(1s);
+    VirtualMouseWindow window(bus, clock, nullptr, origin);
+    window.poll();
+    EXPECT_TRUE(hasLine(window, "t=2000.000 feature 07 20 00 00"))
+        << window.logText().toStdString();
+}
+
 TEST(VirtualMouseWindow, UnplugAndPlugTheMouse) {
     VirtualClock clock;
     EmulatedHidBus bus(clock);
@@ -102,6 +119,71 @@ TEST(VirtualMouseWindow, LaunchesFromAnyThreadAppearInTheLog) {
     player.join();
     QCoreApplication::processEvents();
     EXPECT_TRUE(hasLine(window, "t=0.000 launch calculator")) << window.logText().toStdString();
+}
+
+// kor-demo's launcher starts what the program asks for and shows it in the window, from the
+// playback thread; once the window has gone it only starts.
+TEST(DemoLauncher, LaunchesAndShowsThemInTheWindow) {
+    struct Recording : Launcher {
+        void launchCalculator() override { launched.push_back("calc"); }
+        void launchCommandPrompt() override { launched.push_back("prompt"); }
+        void openUrl(const std::string& url) override { launched.push_back(url); }
+        std::vector<std::string> launched;
+    } real;
+    DemoLauncher launcher(real);
+    VirtualClock clock;
+    EmulatedHidBus bus(clock);
+    {
+        VirtualMouseWindow window(bus, clock);
+        launcher.setWindow(&window);
+        std::thread player([&] {
+            launcher.launchCalculator();
+            launcher.launchCommandPrompt();
+            launcher.openUrl("file:///guide.html");
+        });
+        player.join();
+        QCoreApplication::processEvents();
+        for (const char* line : {"t=0.000 launch calculator", "t=0.000 launch command prompt",
+                                 "t=0.000 launch web page file:///guide.html"}) {
+            EXPECT_TRUE(hasLine(window, QString::fromLatin1(line)))
+                << window.logText().toStdString();
+        }
+        launcher.setWindow(nullptr);
+    }
+    launcher.launchCalculator();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(real.launched,
+              (std::vector<std::string>{"calc", "prompt", "file:///guide.html", "calc"}));
+}
+
+TEST(DemoLauncher, VirtualMouseWindowGoesBesideTheMainWindow) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize beside(560, 420);
+    struct Case {
+        QRect main;
+        QRect within;
+        QPoint mainAt;
+        QPoint besideAt;
+    };
+    const std::vector<Case> cases = {
+        // Room on the right.
+        {QRect(100, 200, 800, 600), screen, {100, 200}, {912, 200}},
+        // Room only on the left.
+        {QRect(700, 200, 800, 600), screen, {700, 200}, {128, 200}},
+        // Room on neither side, but for both: the main window moves over.
+        {QRect(400, 200, 800, 600), screen, {114, 200}, {926, 200}},
+        // Too narrow for both: beside keeps to the right edge.
+        {QRect(240, 150, 800, 600), QRect(0, 0, 1280, 900), {240, 150}, {720, 150}},
+        // The main window low on the screen: beside stays on it.
+        {QRect(100, 800, 800, 600), screen, {100, 800}, {912, 580}},
+        // A screen that does not start at 0.
+        {QRect(1700, 100, 800, 600), QRect(1600, 0, 1600, 1000), {1700, 100}, {2512, 100}},
+    };
+    for (const Case& c : cases) {
+        const SideBySide placed = placeBeside(c.main, beside, c.within, 12);
+        EXPECT_EQ(placed.main, c.mainAt) << c.main.x();
+        EXPECT_EQ(placed.beside, c.besideAt) << c.main.x();
+    }
 }
 
 }  // namespace

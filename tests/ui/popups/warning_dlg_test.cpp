@@ -14,10 +14,11 @@
 #include "config/SkinEntry.h"
 #include "config/SkinLayout.h"
 #include "config/SkinPictures.h"
-#include "platform/linux/PosixFiles.h"
 #include "platform/Ini.h"
+#include "platform/linux/PosixFiles.h"
 #include "popup_fixture.h"
 #include "support/Fakes.h"
+#include "ui/MaskRegion.h"
 #include "ui/WarningDlg.h"
 
 namespace kor::popuptest {
@@ -108,6 +109,32 @@ TEST(WarningDlg, OnlyTheHoveredButtonShowsItsOverLook) {
                                                              FLAT_WARNING_ID + i));
         }
     }
+}
+
+// The dialog takes its shape by the same rule as the main window: its mask's light pixels
+// (all three components above 100) are cut away.
+TEST(WarningDlg, ShapeIsTheMaskRegionOfItsMask) {
+    const auto items = warningItems();
+    PictureFolder folder(FlatSkin::folder());
+    QImage mask(360, 150, QImage::Format_RGB32);
+    mask.fill(Qt::black);
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12 - y; ++x) mask.setPixel(x, y, qRgb(101, 101, 101));
+    }
+    mask.setPixel(200, 5, qRgb(255, 255, 100));  // stays inside
+    mask.setPixel(201, 5, qRgb(120, 130, 140));  // cut
+    WarningDlg dialog(
+        nullptr,
+        [&](std::string_view name) {
+            return name == picture::WARNING_MASK ? mask : folder.getter()(name);
+        },
+        QFont(), items, QPoint(40, 40));
+    ASSERT_TRUE(dialog.skinned());
+    EXPECT_EQ(dialog.mask(), BuildMaskRegion(mask));
+    EXPECT_FALSE(dialog.mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(dialog.mask().contains(QPoint(201, 5)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(200, 5)));
+    EXPECT_TRUE(dialog.mask().contains(QPoint(11, 11)));
 }
 
 TEST(WarningDlg, AskRunsModallyAndReturnsTheAnswer) {

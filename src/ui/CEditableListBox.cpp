@@ -9,16 +9,15 @@ namespace kor {
 
 namespace {
 
-// Control characters come as the character itself (X11) or only as the key and Ctrl (events
-// made by a program).
+// The character a key press types. Ctrl with a letter is its control character (Ctrl+A is 1),
+// whether the platform puts it in the text (X11) or not (key events made by a program).
 std::uint32_t characterOf(const QKeyEvent& event) {
-    const QString text = event.text();
-    if (text.size() == 1) return text.front().unicode();
     const bool ctrlOnly = (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
     if (ctrlOnly && event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
         return static_cast<std::uint32_t>(event.key() - Qt::Key_A + 1);
     }
-    return 0;
+    const QString text = event.text();
+    return text.size() == 1 ? text.front().unicode() : 0;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 
 #include "ui/CKorMenu.h"
 #include "ui/InterfaceFonts.h"
@@ -71,6 +73,24 @@ List* makeList(QWidget& window, const char* name, int id, const QRect& rect) {
 }
 
 }  // namespace
+
+int KeyAges::ageOf(std::uint64_t timestamp, std::uint64_t nowMs) {
+    if (timestamp == 0) return 0;
+    const auto offset = static_cast<std::uint32_t>(nowMs - timestamp);
+    if (!base_) base_ = offset;
+    const auto age = static_cast<std::int32_t>(offset - *base_);
+    if (age < 0) {
+        base_ = offset;
+        return 0;
+    }
+    return std::min<int>(age, MacroRecorder::MAX_AGE_MS);
+}
+
+std::uint64_t monotonicMs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
 
 std::uint32_t nativeScanCodeOf(const QKeyEvent& event) {
     if (event.nativeScanCode() != 0) return event.nativeScanCode();
@@ -249,6 +269,7 @@ void MacroPageControls::capture(bool on) {
         return;
     }
     captured_ = true;
+    ages_.reset();
     window_.grabKeyboard();
     // On X11 the grab reaches the display server, for the whole desktop; asking again tells
     // whether it was granted. Elsewhere the window keeps the keys it receives.
@@ -305,6 +326,7 @@ bool MacroPageControls::keyEvent(const QKeyEvent& event) {
     key.autoRepeat = event.isAutoRepeat();
     key.altHeld = (event.modifiers() & Qt::AltModifier) != 0;
     key.ctrlHeld = (event.modifiers() & Qt::ControlModifier) != 0;
+    key.ageMs = ages_.ageOf(event.timestamp(), monotonicMs());
     const bool consumed = ed->keyEvent(key);
     update();
     return consumed;

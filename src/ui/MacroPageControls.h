@@ -23,6 +23,19 @@ namespace kor {
 
 class CKorMenu;
 
+// How long ago key events happened, from their own timestamps (the display server's
+// milliseconds, on its own clock, 32 bits): the smallest difference between a timestamp and this
+// program's clock seen since reset() stands for no waiting, and a key's age is how much later
+// than that it arrives. Events without a timestamp (made by a program) have no age.
+class KeyAges {
+  public:
+    void reset() { base_.reset(); }
+    int ageOf(std::uint64_t timestamp, std::uint64_t nowMs);
+
+  private:
+    std::optional<std::uint32_t> base_;
+};
+
 // What the macro page's controls need of the main window.
 struct MacroPageHooks {
     std::function<MacroEditor*()> editor;  // null before start-up and after the logic went
@@ -112,10 +125,14 @@ class MacroPageControls final : public QObject {
     bool updating_ = false;
     bool captured_ = false;
     bool capturedGlobally_ = false;
+    KeyAges ages_;  // of the keys of one recording
     std::optional<MenuResources> menus_;
     std::unique_ptr<CKorMenu> menu_;
     MenuTracker tracker_;
 };
+
+// Milliseconds on a monotonic clock, for KeyAges.
+std::uint64_t monotonicMs();
 
 // The native scan code of a key event (the xkb keycode). Key events a program or a test makes
 // carry none; the keys the window's key handling acts on (Enter, keypad Enter, Escape, F10) then

@@ -88,9 +88,10 @@ TEST(X11MacroRecording, KeysTypedThroughTheGrabBecomeTheMacroWithTheirGaps) {
         SCOPED_TRACE(k);
         EXPECT_EQ(r.events[k].code, codes[k]);
         EXPECT_EQ(r.events[k].type, k % 2 == 0 ? EVENT_DOWN : EVENT_UP);
-        // Close to the typed gap: the scheduling of two processes and the X server between.
+        // Close to the typed gap. xdotool's sleeps and the X server run on a shared machine and
+        // may each be late by tens of milliseconds; bench_ui_recording measures the precision.
         if (k < 5) {
-            EXPECT_NEAR(r.delay(k), gaps[k], 25);
+            EXPECT_NEAR(r.delay(k), gaps[k], 50);
         }
     }
     EXPECT_EQ(r.delay(5), 30);

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -149,6 +151,19 @@ class MacroPageWindow : public ::testing::Test {
         for (const QChar c : text) QTest::keyClick(native(), c.toLatin1());
     }
 
+    // A pixel of a macro page item as the window paints it, the pointer away from every item.
+    QColor itemPixel(int item) {
+        const QPoint away(-1, -1);
+        QMouseEvent move(QEvent::MouseMove, QPointF(away), QPointF(window().mapToGlobal(away)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window(), &move);
+        const SkinItem& it = layouts().advancedItems[static_cast<std::size_t>(item)];
+        return window().grab().toImage().pixelColor(it.x + 2, it.y + 2);
+    }
+    bool looks(int item, FlatLook look) {
+        return near(itemPixel(item), flatItemColour(flatMacroId(item), look));
+    }
+
     void enterPage() {
         clickMain(mainitem::PAGE_TAB_MACRO);
         ASSERT_TRUE(controls().exist());
@@ -253,7 +268,9 @@ TEST_F(MacroPageWindow, TypedNameAddsSelectingAndDeletingReachTheFile) {
     EXPECT_EQ(file.records[1].nameText(), u"yak");
 
     // The repeat count: mode on, a count typed and set.
+    EXPECT_TRUE(looks(advanceditem::REPEAT_MODE, FLAT_NORMAL));
     clickItem(advanceditem::REPEAT_MODE);
+    EXPECT_TRUE(looks(advanceditem::REPEAT_MODE, FLAT_DOWN));
     QLineEdit& repeat = *controls().repeatCountEdit();
     ASSERT_TRUE(repeat.isEnabled());
     click(repeat.mapTo(&window(), repeat.rect().center()));
@@ -268,6 +285,15 @@ TEST_F(MacroPageWindow, TypedNameAddsSelectingAndDeletingReachTheFile) {
 }
 
 TEST_F(MacroPageWindow, DelayEditorOpensWithCtrlAEnterStoresEscapeKeepsFocusLossStores) {
+    // Beta long enough for its list to scroll.
+    program.state().userMacros.edit([](UserMacros& m) {
+        MacroRecord& beta = m.records[1];
+        for (std::size_t k = 3; k < 60; ++k) {
+            beta.events[k] = {7, static_cast<std::uint8_t>(k % 2 == 0 ? 2 : 1)};
+            beta.setDelay(k, 10);
+        }
+        beta.eventCount = 60;
+    });
     enterPage();
     struct Case {
         int line;
@@ -285,9 +311,13 @@ TEST_F(MacroPageWindow, DelayEditorOpensWithCtrlAEnterStoresEscapeKeepsFocusLoss
              click(name.mapTo(&window(), name.rect().center()));
          },
          "    45ms", 45},
+        {5, "66", [this] { eventList().verticalScrollBar()->setValue(4); }, "    66ms", 66},
+        {7, "77", [this] { eventList().resize(eventList().width(), eventList().height() - 8); },
+         "    77ms", 77},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        eventList().scrollToTop();
         clickLine(eventList(), c.line);
         ASSERT_EQ(eventList().currentRow(), c.line);
         ASSERT_TRUE(eventList().hasFocus());
@@ -384,9 +414,11 @@ TEST_F(MacroPageWindow, InsertingA255thEventSaysOverflowAndKeepsTheMacro) {
 
 TEST_F(MacroPageWindow, RecordingTakesEveryKeyByItsScanCodeWhileTheKeyboardIsCaptured) {
     enterPage();
+    EXPECT_TRUE(looks(advanceditem::RECORD, FLAT_NORMAL));
     clickItem(advanceditem::RECORD);
     ASSERT_TRUE(controls().keyboardCaptured());
     EXPECT_EQ(QWidget::keyboardGrabber(), &window());
+    EXPECT_TRUE(looks(advanceditem::RECORD, FLAT_DOWN));
     EXPECT_TRUE(eventList().count() == 0);
     EXPECT_EQ(controls().repeatCountEdit()->text(), "1");
     EXPECT_FALSE(controls().repeatCountEdit()->isEnabled());
@@ -413,6 +445,7 @@ TEST_F(MacroPageWindow, RecordingTakesEveryKeyByItsScanCodeWhileTheKeyboardIsCap
     clickItem(advanceditem::RECORD);
     EXPECT_FALSE(controls().keyboardCaptured());
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    EXPECT_TRUE(looks(advanceditem::RECORD, FLAT_NORMAL));
     const MacroRecord beta = fileMacros().records[1];
     ASSERT_EQ(beta.eventCount, 6);
     const std::uint8_t codes[] = {225, 229, 28, 28, 229, 225};

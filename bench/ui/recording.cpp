@@ -41,6 +41,7 @@ constexpr std::uint16_t RECORDED_MACRO = 0;  // the bench folder binds MACRO_BUT
 
 struct Stats {
     double p50 = 0;
+    double p95 = 0;
     double p99 = 0;
     double max = 0;
     double mean = 0;  // signed
@@ -72,6 +73,7 @@ Stats statsOf(const std::vector<double>& signedErrors) {
     }
     Stats s;
     s.p50 = bench::percentile(magnitude, 50);
+    s.p95 = bench::percentile(magnitude, 95);
     s.p99 = bench::percentile(magnitude, 99);
     s.max = magnitude.empty() ? 0 : *std::max_element(magnitude.begin(), magnitude.end());
     s.mean = signedErrors.empty() ? 0 : sum / static_cast<double>(signedErrors.size());
@@ -201,8 +203,9 @@ int main(int argc, char** argv) {
     const Stats r = statsOf(recordErrors);
     std::printf("recorded delay - real gap, %zu gaps of %d ... %d ms (X server %s):\n",
                 recordErrors.size(), MIN_GAP_MS, MAX_GAP_MS, std::getenv("DISPLAY"));
-    std::printf("  |error| p50 %.2f ms  p99 %.2f ms  max %.2f ms  mean (signed) %+.2f ms\n", r.p50,
-                r.p99, r.max, r.mean);
+    std::printf(
+        "  |error| p50 %.2f ms  p95 %.2f ms  p99 %.2f ms  max %.2f ms  mean (signed) %+.2f ms\n",
+        r.p50, r.p95, r.p99, r.max, r.mean);
     std::printf("  largest: %s\n", worstOf(recordErrors, 4, "ms").c_str());
 
     std::vector<double> playErrors;
@@ -210,8 +213,9 @@ int main(int argc, char** argv) {
     const Stats p = statsOf(playErrors);
     std::printf("host key gap - recorded delay, %zu gaps, played on the virtual mouse:\n",
                 playErrors.size());
-    std::printf("  |error| p50 %.0f us  p99 %.0f us  max %.0f us  mean (signed) %+.0f us\n", p.p50,
-                p.p99, p.max, p.mean);
+    std::printf(
+        "  |error| p50 %.0f us  p95 %.0f us  p99 %.0f us  max %.0f us  mean (signed) %+.0f us\n",
+        p.p50, p.p95, p.p99, p.max, p.mean);
     std::printf("  largest: %s\n", worstOf(playErrors, 4, "us").c_str());
     return 0;
 }

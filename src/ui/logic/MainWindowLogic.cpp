@@ -44,7 +44,7 @@ bool MainWindowLogic::startUp() {
     // The three pages' layouts and the warning dialog's; a missing file ends the program here.
     loadLayouts();
     if (ended_) return false;
-    // The macro page's control objects belong here, before the fonts and the shape.
+    // The fonts, the drawing size and the window's shape.
     host_.prepareSkin(layouts_);
     state_.loadMacros();
     // The macro editor's selected line follows from the macros loaded. "Overflow!!!" is a

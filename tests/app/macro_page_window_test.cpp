@@ -17,6 +17,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -498,6 +499,41 @@ TEST_F(MacroPageWindow, RecordingStopsAndTheKeyboardGoesBackWithTheWindow) {
         EXPECT_EQ(beta.delay(0), 60);
     }
     EXPECT_TRUE(program.ended());
+}
+
+// A program taken down while it records (no orderly end) keeps the recording and lets the
+// keyboard go.
+TEST(MacroPageProgram, GoingWhileRecordingKeepsTheRecordingAndTheKeyboard) {
+    ShippedFolder folder(Pictures::Flat);
+    VirtualClock clock;
+    EmulatedHidBus bus(clock);
+    MemoryDesktopSettings desktop;
+    QuietLauncher launcher;
+    PosixFiles files;
+    RecordingPrompts prompts;
+    RecordingTray tray;
+    auto program = std::make_unique<Program>(
+        folder.path(), ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray});
+    ASSERT_TRUE(program->start());
+    MainWindowLogic& logic = program->logic();
+    const auto item = [&](int i) {
+        const SkinItem& it = logic.layouts().advancedItems[static_cast<std::size_t>(i)];
+        return WindowPoint{it.x + it.width / 2, it.y + it.height / 2};
+    };
+    const SkinItem& tab = logic.layouts().mainItems[mainitem::PAGE_TAB_MACRO];
+    logic.press({tab.x + tab.width / 2, tab.y + tab.height / 2});
+    logic.press(item(advanceditem::RECORD));
+    ASSERT_TRUE(logic.macroEditor()->recording());
+    ASSERT_EQ(QWidget::keyboardGrabber(), &program->window());
+    const int macro = logic.macroEditor()->recorder().macro();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, XKB_A, 0, 0, "a");
+    QCoreApplication::sendEvent(program->window().windowHandle(), &press);
+    program.reset();
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+    MacroTable file;
+    PosixIniFiles ini;
+    loadUserMacros(userMacroFileOf(folder.path(), 1), file, ini, prompts);
+    EXPECT_EQ(file.snapshot(macro).eventCount, 1);
 }
 
 // The whole road: a recorded macro, bound to a button and applied, is what the mouse sends the

@@ -34,6 +34,8 @@ MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tra
 }
 
 MainWindowLogic::~MainWindowLogic() {
+    // A program that goes without the orderly end keeps a recording too, and lets the keyboard go.
+    stopRecording();
     tray_.setListener(nullptr);
 }
 

@@ -101,6 +101,7 @@ class DemoUnderX {
     }
     const std::string& windowId() const { return window_; }
 
+    const std::filesystem::path& folder() const { return folder_.path(); }
     std::filesystem::path macroFile() const { return userMacroFileOf(folder_.path(), 1); }
     UserMacros macros() {
         MacroTable table;

@@ -1,12 +1,16 @@
 // kor-demo on a virtual X server, driven by real X input (xdotool): a macro added on the macro
 // page and recorded from keys typed through the keyboard grab, which no other client can take
-// while the recording lasts. Real time: the test waits for another process, never for a clock.
+// while the recording lasts; the macro file it writes then plays on the virtual mouse with the
+// recorded keys and delays. Real time: the test waits for another process, never for a clock.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "XKeyboard.h"
 #include "config/SkinItems.h"
@@ -95,6 +99,27 @@ TEST(X11MacroRecording, KeysTypedThroughTheGrabBecomeTheMacroWithTheirGaps) {
         }
     }
     EXPECT_EQ(r.delay(5), 30);
+
+    // Bound to a button of the virtual mouse and pressed, the macro the file holds reaches the
+    // host with its keys and delays (korctl plays it in virtual time).
+    const std::optional<std::string> played = DemoUnderX::run(
+        KOR_OUT_DIR "/korctl", {"play", QString::number(before), "--emulate", "--folder",
+                                QString::fromStdString(demo.folder().string())});
+    ASSERT_TRUE(played);
+    std::vector<double> times;
+    std::string keyLines;
+    std::istringstream lines(*played);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" key ") == std::string::npos) continue;
+        times.push_back(std::stod(line.substr(2)));
+        keyLines += line.substr(line.find(" key ") + 1) + "; ";
+    }
+    EXPECT_EQ(keyLines,
+              "key down A; key up A; key down LSHIFT; key up LSHIFT; key down B; key up B; ");
+    ASSERT_EQ(times.size(), 6u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        EXPECT_DOUBLE_EQ(times[k + 1] - times[k], std::max<int>(r.delay(k), 15)) << k;
+    }
 
     // Stopped: the keyboard is free again.
     const QDeadlineTimer deadline(10000);

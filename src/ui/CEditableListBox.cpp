@@ -23,8 +23,15 @@ std::uint32_t characterOf(const QKeyEvent& event) {
 }  // namespace
 
 CEditHelper::CEditHelper(QWidget* parent) : QLineEdit(parent) {
-    // The system's colours, black on white, as an edit that is no child of the skinned window.
-    setPalette(QApplication::palette());
+    // The system's colours, black on white, as an edit that is no child of the skinned window
+    // (each role set, or the list's colours would be inherited).
+    const QPalette system = QApplication::palette();
+    QPalette own;
+    for (const auto role : {QPalette::Base, QPalette::Text, QPalette::Window, QPalette::WindowText,
+                            QPalette::Highlight, QPalette::HighlightedText}) {
+        own.setColor(role, system.color(role));
+    }
+    setPalette(own);
     setFrame(true);
     setContextMenuPolicy(Qt::NoContextMenu);
 }

@@ -599,7 +599,7 @@ bool MacroEditor::keyEvent(const KeyInput& key) {
     const KeyMessage message = keyMessageOf(key.press, vk, key.altHeld, key.ctrlHeld);
     if (recording()) {
         if (!key.autoRepeat && vk != 0) {
-            const int k = recorder_.keyMessage(message, vk);
+            const int k = recorder_.keyMessage(message, vk, key.ageMs);
             if (k >= 0) appendEventLines(recorder_.macro(), k);
         }
         return true;  // nothing else sees a key while recording

@@ -59,7 +59,7 @@ bool MacroRecorder::stop() {
     return true;
 }
 
-int MacroRecorder::keyMessage(KeyMessage message, std::uint8_t virtualKey) {
+int MacroRecorder::keyMessage(KeyMessage message, std::uint8_t virtualKey, int ageMs) {
     if (!active_ || !(isPress(message) || isRelease(message))) return -1;
     // The same message for the same key again is the key repeating while held.
     if (message == lastMessage_ && virtualKey == lastKey_) return -1;
@@ -84,7 +84,7 @@ int MacroRecorder::keyMessage(KeyMessage message, std::uint8_t virtualKey) {
         type = EVENT_UP;
     }
     const int k = recordedCount_;
-    const int t = elapsedSinceLastEvent();
+    const int t = elapsedSinceLastEvent(ageMs);
     table_.edit([&](UserMacros& data) {
         MacroRecord& r = data.records[static_cast<std::size_t>(macro_)];
         r.events[static_cast<std::size_t>(k)] = {VirtualKeyToUsage(virtualKey), type};
@@ -99,11 +99,17 @@ int MacroRecorder::keyMessage(KeyMessage message, std::uint8_t virtualKey) {
     return k;
 }
 
-int MacroRecorder::elapsedSinceLastEvent() {
+int MacroRecorder::elapsedSinceLastEvent(int ageMs) {
     const TimeOfDay t = clock_.utcTimeOfDay();
-    const int now = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    int now = ((t.hour * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+    // When the message happened, on the same day's clock.
+    now -= std::clamp(ageMs, 0, MAX_AGE_MS);
+    if (now < 0) now += MS_PER_DAY;
     int d = now - lastEventTime_;
     lastEventTime_ = now;
+    // The moment of a message is an estimate: one a little before the previous one's counts as
+    // the same moment, not as a day later.
+    if (d < 0 && d >= -MAX_AGE_MS) d = 0;
     if (d < 0) d += MS_PER_DAY;  // midnight passed
     return std::min(d, MAX_DELAY);
 }

@@ -57,6 +57,8 @@ class MacroRecorder {
     static constexpr std::uint16_t PROVISIONAL_DELAY = 30;
     static constexpr int MS_PER_DAY = 86'400'000;
     static constexpr int MAX_DELAY = 65535;
+    // A message's age beyond this is taken as this.
+    static constexpr int MAX_AGE_MS = 1000;
 
     MacroRecorder(MacroTable& table, Clock& clock) : table_(table), clock_(clock) {}
 
@@ -75,13 +77,14 @@ class MacroRecorder {
     // Ends the recording without touching the table (used when the table was replaced).
     void abandon() { active_ = false; }
 
-    // One key message while recording (virtualKey != 0). Returns the index of the event it
+    // One key message while recording (virtualKey != 0), which happened ageMs milliseconds
+    // before this call (the time it waited to be handled). Returns the index of the event it
     // recorded, or -1.
-    int keyMessage(KeyMessage message, std::uint8_t virtualKey);
+    int keyMessage(KeyMessage message, std::uint8_t virtualKey, int ageMs = 0);
 
-    // Milliseconds since the last recorded key message (0 ... 65535); the first call measures
-    // from midnight.
-    int elapsedSinceLastEvent();
+    // Milliseconds since the last recorded key message (0 ... 65535), for a message ageMs old;
+    // the first call measures from midnight.
+    int elapsedSinceLastEvent(int ageMs = 0);
 
   private:
     MacroTable& table_;

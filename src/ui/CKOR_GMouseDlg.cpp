@@ -38,7 +38,12 @@ QString qs(std::string_view text) {
 CKOR_GMouseDlg::CKOR_GMouseDlg(std::filesystem::path skinsFolder, QIcon icon)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       pictures_(std::move(skinsFolder)),
-      icon_(std::move(icon)) {
+      icon_(std::move(icon)),
+      macroControls_(
+          *this,
+          MacroPageHooks{[this] { return logic_ ? logic_->macroEditor() : nullptr; },
+                         [this] { return fonts_.of(language()); }, [this] { return language(); },
+                         [this] { invalidate(PaintArea::MacroPage); }}) {
     // Every pixel is painted from the skin: nothing is cleared before a paint.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -145,11 +150,21 @@ ScreenPoint CKOR_GMouseDlg::toScreen(WindowPoint p) const {
     return {global.x(), global.y()};
 }
 
-// The macro page's four child controls are made and destroyed here by the macro editor, with
-// childControlPalette() and the label font; until it lands the page has none.
-void CKOR_GMouseDlg::createMacroControls(const SkinLayouts&) {}
-void CKOR_GMouseDlg::destroyMacroControls() {}
-void CKOR_GMouseDlg::rebuildMacroList() {}
+int CKOR_GMouseDlg::language() const {
+    return logic_ ? logic_->state().model.language.load() : 1;
+}
+
+void CKOR_GMouseDlg::createMacroControls(const SkinLayouts& layouts) {
+    macroControls_.create(layouts);
+}
+
+void CKOR_GMouseDlg::destroyMacroControls() {
+    macroControls_.destroy();
+}
+
+void CKOR_GMouseDlg::updateMacroControls() {
+    macroControls_.update();
+}
 
 void CKOR_GMouseDlg::showFunctionPopup(int item, ScreenPoint at) {
     if (!logic_) return;
@@ -189,6 +204,7 @@ bool CKOR_GMouseDlg::showWarning(ScreenPoint at) {
 void CKOR_GMouseDlg::destroyWindow() {
     if (destroyed_) return;
     destroyed_ = true;
+    macroControls_.releaseKeyboard();
     hide();
     if (onDestroyed_) onDestroyed_();
 }
@@ -252,11 +268,16 @@ void CKOR_GMouseDlg::closeEvent(QCloseEvent* event) {
 
 void CKOR_GMouseDlg::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange) reportVisibility();
+    // Another window took the keyboard's focus: a recording ends with it.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        macroControls_.windowDeactivated();
+    }
     QWidget::changeEvent(event);
 }
 
 void CKOR_GMouseDlg::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    macroControls_.watchWindow();
     reportVisibility();
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "ui/InterfaceFonts.h"
+#include "ui/MacroPageControls.h"
 #include "ui/MaskRegion.h"
 #include "ui/PictureCache.h"
 #include "ui/logic/MainWindowLogic.h"
@@ -48,6 +49,8 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     const InterfaceFonts& fonts() const { return fonts_; }
     PictureCache& pictures() { return pictures_; }
     const QIcon& icon() const { return icon_; }
+    // The macro page's child controls and the keyboard capture while recording.
+    MacroPageControls& macroControls() { return macroControls_; }
 
     // Makes the pixels outside the window's shape transparent, for platforms where the shape
     // only limits input (Wayland). Call before the window is first shown.
@@ -75,7 +78,7 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     ScreenPoint toScreen(WindowPoint p) const override;
     void createMacroControls(const SkinLayouts& layouts) override;
     void destroyMacroControls() override;
-    void rebuildMacroList() override;
+    void updateMacroControls() override;
     void showFunctionPopup(int item, ScreenPoint at) override;
     void closeFunctionPopup() override;
     void destroyWindow() override;
@@ -94,6 +97,7 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
   private:
     void showSystemMenu(const QPoint& at);
     void reportVisibility();
+    int language() const;
 
     PictureCache pictures_;
     QIcon icon_;
@@ -112,6 +116,8 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     // offset from the window's corner while the button is held.
     QPoint pressGlobal_;
     std::optional<QPoint> dragOffset_;
+    // Last: its destruction gives the keyboard back while the window still exists.
+    MacroPageControls macroControls_;
 };
 
 }  // namespace kor

@@ -190,6 +190,29 @@ TEST_F(RecordingTest, DelaysAreMeasuredOnTheTimeOfDayAcrossMidnightAndCapped) {
               (std::vector<Recorded>{{4, 1, 250}, {4, 2, 65535}, {5, 1, 65535}, {5, 2, 30}}));
 }
 
+// A key that waited before it was handled counts from when it happened: the delays are the
+// times between the keys themselves. An age beyond a second counts as a second, a moment
+// estimated before the previous key's as the same moment, and midnight still passes.
+TEST_F(RecordingTest, DelaysAreBetweenTheMomentsTheKeysHappened) {
+    clock.setTimeOfDayOrigin({23, 59, 59, 950});
+    const auto key = [&](bool down, std::uint32_t code, int ageMs) {
+        return ed().keyEvent({down, code, false, false, false, ageMs});
+    };
+    key(true, xkb::A, 0);
+    clock.advance(140ms);
+    key(false, xkb::A, 40);  // happened 100 ms after the press, across midnight
+    clock.advance(10ms);
+    key(true, xkb::B, 0);  // 50 ms after the release
+    clock.advance(3s);
+    key(false, xkb::B, 5000);  // taken as 1 s old
+    clock.advance(5ms);
+    key(true, xkb::C, 500);  // 505 ms after the release of B, as it was taken
+    key(true, xkb::D, 900);  // estimated before C
+    EXPECT_EQ(recorded(),
+              (std::vector<Recorded>{
+                  {4, 1, 100}, {4, 2, 50}, {5, 1, 2000}, {5, 2, 505}, {6, 1, 0}, {7, 1, 30}}));
+}
+
 TEST_F(RecordingTest, ASingleEventKeepsDelayZero) {
     clock.advance(5s);
     press(xkb::A);

@@ -6,7 +6,7 @@
 #include "config/FunctionCodes.h"
 #include "config/SettingsRules.h"
 #include "device/DeviceValues.h"
-#include "ui/logic/Texts.h"
+#include "macro/MacroEditor.h"
 
 namespace kor {
 
@@ -169,13 +169,13 @@ class Planner {
         const SkinItem& item = layouts_.advancedItems[static_cast<std::size_t>(i)];
         std::string text;
         if (i == RECORD) {
-            text = recordCaption(in_.language, in_.recordingActive);
+            text = recordCaption(in_.recordingActive, in_.language);
         } else if (i == FIRE_TIME_READOUT) {
             text = std::to_string(s_.FIRE_TIME.load()) + "ms";
         } else if (i == DOWN_COUNT) {
-            text = "[↓]" + std::to_string(in_.downCount);
+            text = downCountLabel(in_.downCount);
         } else if (i == UP_COUNT) {
-            text = "[↑]" + std::to_string(in_.upCount);
+            text = upCountLabel(in_.upCount);
         } else {
             text = item.label;
         }

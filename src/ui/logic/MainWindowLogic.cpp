@@ -29,11 +29,15 @@ MainWindowLogic::MainWindowLogic(DriverState& state, Prompts& prompts, Tray& tra
       controller_(state.model.settings, layouts_),
       ledPreview_(state.model),
       // Only the preview changes with its looks.
-      ledWorker_(ledPreview_, state.ports.clock, [this] { repaint_(PaintArea::LedPreview); }) {
+      ledWorker_(ledPreview_, state.ports.clock, [this] { repaint_(PaintArea::LedPreview); }),
+      macroStorage_(std::make_unique<IniMacroStorage>(state.ini, state.ports.messages,
+                                                      [&state] { return state.macroFilePath(); })) {
     tray_.setListener(this);
 }
 
 MainWindowLogic::~MainWindowLogic() {
+    // A program that goes without the orderly end keeps a recording too, and lets the keyboard go.
+    stopRecording();
     tray_.setListener(nullptr);
 }
 
@@ -48,11 +52,13 @@ bool MainWindowLogic::startUp(NoMouseAction noMouse) {
     // The three pages' layouts and the warning dialog's; a missing file ends the program here.
     loadLayouts();
     if (ended_) return false;
-    // The macro page's control objects belong here, before the fonts and the shape.
+    // The fonts, the drawing size and the window's shape.
     host_.prepareSkin(layouts_);
     state_.loadMacros();
-    // The macro editor's selected line follows from the macros here; its context menu is
-    // loaded beside the tray menu.
+    // The macro editor's selected line follows from the macros loaded. "Overflow!!!" is a
+    // message box of the window.
+    macroEditor_.emplace(MacroEditorPorts{state_.userMacros, state_.model, *macroStorage_, prompts_,
+                                          state_.ports.clock});
     tray_.setMenu(trayMenu(state_.model.language));
     if (!state_.findMouse()) {
         if (noMouse == NoMouseAction::ShowPlugInMessage) {
@@ -125,6 +131,8 @@ void MainWindowLogic::runStep(const Step& step) {
         case StepKind::CloseToTray:
             return hideToTray();
         case StepKind::ResetToDefaults:
+            // A recording ends (and is saved) before the default macros replace the table.
+            stopRecording();
             return report(state_.resetToDefaults([this] { refreshMacroPage(); }));
         case StepKind::SwitchLanguage:
             return switchLanguage(step.value);
@@ -133,9 +141,9 @@ void MainWindowLogic::runStep(const Step& step) {
         case StepKind::CreateMacroControls:
             return host_.createMacroControls(layouts_);
         case StepKind::DestroyMacroControls:
-            return host_.destroyMacroControls();
+            return leaveMacroPage();
         case StepKind::RebuildMacroList:
-            return host_.rebuildMacroList();
+            return enterMacroPage();
         case StepKind::StartLedPreview:
             if (windowVisible_) ledWorker_.start();
             return;
@@ -170,6 +178,8 @@ void MainWindowLogic::windowVisible(bool visible) {
     if (!visible) {
         // A popup left open would come back with the window, away from its row.
         host_.closeFunctionPopup();
+        // Nothing records, and nothing holds the keyboard, while the window is out of sight.
+        stopRecording();
         ledWorker_.stop();
     } else if (controller_.state().page == Page::Colour && !ended_) {
         ledWorker_.start();
@@ -212,6 +222,8 @@ void MainWindowLogic::exportSettings() {
 }
 
 void MainWindowLogic::switchLanguage(int language) {
+    // A recording is saved into the file of the language it was made in.
+    stopRecording();
     state_.model.language = language;
     // A failed write is not reported: the next start simply uses the old language.
     state_.ini.set(state_.config.configPath(), INIT_SECTION, VER_SEL_KEY, std::to_string(language));
@@ -226,9 +238,29 @@ void MainWindowLogic::switchLanguage(int language) {
 }
 
 void MainWindowLogic::refreshMacroPage() {
-    if (controller_.state().page != Page::Macro) return;
-    host_.rebuildMacroList();
+    if (controller_.state().page != Page::Macro || !macroEditor_) return;
+    macroEditor_->rebuildMacroList();
+    host_.updateMacroControls();
     host_.invalidate(PaintArea::Whole);
+}
+
+void MainWindowLogic::enterMacroPage() {
+    if (!macroEditor_) return;
+    macroEditor_->enterPage();
+    host_.updateMacroControls();
+}
+
+void MainWindowLogic::leaveMacroPage() {
+    // An open delay edit is kept and a recording stopped before the controls go.
+    if (macroEditor_) {
+        macroEditor_->leavePage();
+        host_.updateMacroControls();
+    }
+    host_.destroyMacroControls();
+}
+
+void MainWindowLogic::stopRecording() {
+    if (macroEditor_ && macroEditor_->stop()) host_.updateMacroControls();
 }
 
 void MainWindowLogic::openFunctionPopup(int item) {
@@ -262,8 +294,66 @@ MenuDefinition MainWindowLogic::trayMenu(int language) const {
     return menu != nullptr ? *menu : MenuDefinition{id, {}};
 }
 
-void MainWindowLogic::macroPageItem(int /*item*/) {
-    // Items 0 ... 7 of the macro page belong to the macro editor and recording.
+void MainWindowLogic::macroPageItem(int item) {
+    if (!macroEditor_) return;
+    MacroEditor& editor = *macroEditor_;
+    using namespace advanceditem;
+    switch (item) {
+        case IMPORT_MACROS:
+            importMacros();
+            break;
+        case EXPORT_MACROS:
+            exportMacros();
+            break;
+        case ADD_MACRO:
+            editor.addMacro();
+            break;
+        case DELETE_MACRO:
+            editor.deleteMacro();
+            break;
+        case RECORD:
+            editor.toggleRecording();
+            break;
+        case SET_REPEAT_COUNT:
+            editor.setRepeatCount();
+            break;
+        case REPEAT_MODE:
+            editor.toggleRepeatMode();
+            break;
+        case LOOP_MODE:
+            editor.toggleLoopMode();
+            break;
+        default:
+            return;
+    }
+    host_.updateMacroControls();
+}
+
+void MainWindowLogic::importMacros() {
+    // No dialog while recording: the macros being recorded stay where they are.
+    if (macroEditor_->recording()) return;
+    FileRequest request;
+    request.kind = FileRequest::Kind::Open;
+    request.filter = MACRO_FILE_FILTER;
+    request.folder = state_.dataFolder();
+    const auto chosen = prompts_.chooseFile(request);
+    if (!chosen) return;
+    macroEditor_->importMacros(*chosen);
+    host_.updateMacroControls();
+    host_.invalidate(PaintArea::Whole);
+}
+
+void MainWindowLogic::exportMacros() {
+    if (macroEditor_->recording()) return;
+    FileRequest request;
+    request.kind = FileRequest::Kind::Save;
+    request.filter = MACRO_FILE_FILTER;
+    request.folder = state_.dataFolder();
+    request.defaultExtension = "dat";
+    request.promptOverwrite = true;
+    const auto chosen = prompts_.chooseFile(request);
+    if (!chosen) return;
+    report(macroEditor_->exportMacros(*chosen), *chosen);
 }
 
 void MainWindowLogic::onDeviceChange(HidChange change, const std::string& path) {
@@ -296,6 +386,8 @@ void MainWindowLogic::trayCommand(int commandId) {
 void MainWindowLogic::exitDriver() {
     if (ended_) return;
     ended_ = true;
+    // A recording is kept and the keyboard given back before anything else goes.
+    stopRecording();
     tray_.remove();
     host_.closeFunctionPopup();
     ledWorker_.stop();
@@ -327,16 +419,17 @@ FrameInputs MainWindowLogic::frameInputs() const {
         in.appliedDpiCodes[j] = model.appliedDpiCodes[j];
     }
     in.preview = ledPreview_.look();
-    in.recordingActive = macroPage_.recordingActive;
-    in.downCount = macroPage_.downCount;
-    in.upCount = macroPage_.upCount;
+    if (macroEditor_) {
+        const MacroPageView& view = macroEditor_->view();
+        in.recordingActive = view.recording;
+        in.downCount = view.downCount;
+        in.upCount = view.upCount;
+        in.selectedMacroRepeats = macroEditor_->repeatLook();
+    }
     state_.userMacros.read([&](const UserMacros& m) {
         for (std::size_t i = 0; i < in.userMacroNames.size(); ++i) {
             in.userMacroNames[i] = utf16ToUtf8(m.records[i].nameText());
         }
-        const int selected = m.currentMacro;
-        in.selectedMacroRepeats = selected >= 0 && selected < m.count &&
-                                  m.records[static_cast<std::size_t>(selected)].repeatEnabled == 1;
     });
     return in;
 }

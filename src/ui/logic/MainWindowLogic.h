@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "config/SkinLayout.h"
 #include "core/DriverState.h"
 #include "core/StartOptions.h"
+#include "macro/MacroEditor.h"
+#include "macro/MacroStorage.h"
 #include "platform/HidBus.h"
 #include "platform/Messages.h"
 #include "ui/logic/FramePlan.h"
@@ -21,14 +25,6 @@
 #include "ui/logic/WindowHost.h"
 
 namespace kor {
-
-// The state of the macro page that the frames show. The macro editor and recording fill it;
-// until then nothing records and the counters stay 0.
-struct MacroPageState {
-    bool recordingActive = false;
-    int downCount = 0;
-    int upCount = 0;
-};
 
 // The main window without Qt: the start-up sequence, the page controller's steps, the tray,
 // device changes, the language switch and the orderly end. It works on the program's state
@@ -81,12 +77,18 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     DriverState& state() { return state_; }
     const ControllerState& controller() const { return controller_.state(); }
     bool ledPreviewRunning() const { return ledWorker_.running(); }
-    MacroPageState& macroPage() { return macroPage_; }
     // The names of the defined user macros, in table order (UTF-8).
     std::vector<std::string> userMacroNames() const;
     const MenuResources& menus() const { return menus_; }
     // The tray menu of a language (nonzero: English); empty when the menus lack it.
     MenuDefinition trayMenu(int language) const;
+    // The macro page's editor, made at start-up once the macros are loaded; null before. The
+    // window reports what the user does to the page's controls and keys to it directly and
+    // mirrors its view.
+    MacroEditor* macroEditor() { return macroEditor_ ? &*macroEditor_ : nullptr; }
+    // Stops a recording from outside (the keyboard grab was lost, the window went away) and
+    // keeps what was recorded; the controls and the grab follow.
+    void stopRecording();
 
     // The user guide the frame's web-site item opens.
     std::filesystem::path userGuidePath() const;
@@ -103,6 +105,10 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     void openFunctionPopup(int item);
     void endPressAfterDialog();
     void macroPageItem(int item);
+    void importMacros();
+    void exportMacros();
+    void enterMacroPage();
+    void leaveMacroPage();
     // Tells the user about a save that failed, once, naming the file.
     void report(const SaveOutcome& outcome);
     void report(bool saved, const std::filesystem::path& file);
@@ -120,7 +126,9 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     PageController controller_;
     LedPreview ledPreview_;
     LedPreviewWorker ledWorker_;
-    MacroPageState macroPage_;
+    // The macro file of the current language, and the editor working on the user macros.
+    std::unique_ptr<IniMacroStorage> macroStorage_;
+    std::optional<MacroEditor> macroEditor_;
     bool windowVisible_ = true;
     bool started_ = false;
     bool ended_ = false;

@@ -13,9 +13,4 @@ std::string saveFailedMessage(int language, const std::filesystem::path& file) {
     return "无法保存 " + file.string();
 }
 
-std::string_view recordCaption(int language, bool recording) {
-    if (language != 0) return recording ? "Stop" : "Record";
-    return recording ? "停止" : "录制";
-}
-
 }  // namespace kor

@@ -29,7 +29,4 @@ std::string plugInMessage(int language);
 // Shown when a save could not write `file`.
 std::string saveFailedMessage(int language, const std::filesystem::path& file);
 
-// The record item's caption while not recording and while recording.
-std::string_view recordCaption(int language, bool recording);
-
 }  // namespace kor

@@ -35,11 +35,13 @@ class WindowHost {
     virtual ScreenPoint toScreen(WindowPoint p) const = 0;
 
     // The macro page's child controls: the repeat-count and name edits, the macro list and the
-    // event list, at the rectangles of the layouts; made when the page is entered, destroyed
-    // when it is left.
+    // event list, at the rectangles of the layouts; made (empty) when the page is entered,
+    // destroyed when it is left.
     virtual void createMacroControls(const SkinLayouts& layouts) = 0;
     virtual void destroyMacroControls() = 0;
-    virtual void rebuildMacroList() = 0;
+    // The controls catch up with what the macro editor shows now, and the keyboard is captured
+    // exactly while it records. Called after every change the logic makes to the editor.
+    virtual void updateMacroControls() = 0;
 
     // The function popup of a button row item (25 ... 31) at a screen point, and closing it.
     virtual void showFunctionPopup(int item, ScreenPoint at) = 0;

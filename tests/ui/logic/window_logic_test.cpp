@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "config/SettingsRules.h"
 #include "core/DriverState.h"
 #include "device/DeviceValues.h"
+#include "macro/MacroFiles.h"
+#include "platform/linux/PosixFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
@@ -64,7 +67,7 @@ class RecordingHost : public WindowHost {
     ScreenPoint toScreen(WindowPoint p) const override { return {p.x + 1000, p.y + 2000}; }
     void createMacroControls(const SkinLayouts&) override { calls.push_back("controls"); }
     void destroyMacroControls() override { calls.push_back("no controls"); }
-    void rebuildMacroList() override { calls.push_back("macro list"); }
+    void updateMacroControls() override { calls.push_back("macro controls"); }
     void showFunctionPopup(int item, ScreenPoint at) override {
         calls.push_back("popup " + std::to_string(item) + " at " + std::to_string(at.x) + "," +
                         std::to_string(at.y));
@@ -470,6 +473,115 @@ TEST(WindowPages, WebSiteItemOpensTheUserGuide) {
     ASSERT_EQ(rig.launcher.urls.size(), 1u);
     EXPECT_EQ(rig.launcher.urls[0], fileUrlOf(rig.folder / "user-guide.html"));
     EXPECT_EQ(fileUrlOf("/a b/ü.html"), "file:///a%20b/%C3%BC.html");
+}
+
+// The macro page's items reach the editor; import and export ask for a macro file first, and
+// neither asks while recording.
+TEST(WindowMacroPage, ItemsDriveTheEditorAndTheMacroFileDialogs) {
+    Rig rig;
+    rig.setLanguage(1);
+    ASSERT_TRUE(rig.start());
+    rig.clickMain(mainitem::PAGE_TAB_MACRO);
+    MacroEditor* editor = rig.logic.macroEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->pageShown());
+    const auto item = [&](int i) {
+        return rig.logic.layouts().advancedItems[static_cast<std::size_t>(i)];
+    };
+    // Cancelled dialogs change nothing.
+    rig.click(item(advanceditem::IMPORT_MACROS));
+    rig.click(item(advanceditem::EXPORT_MACROS));
+    ASSERT_EQ(rig.prompts.requests.size(), 2u);
+    for (const FileRequest& r : rig.prompts.requests) {
+        EXPECT_EQ(r.filter, "All Files(*.dat)|*.dat||");
+        EXPECT_EQ(r.folder, rig.folder.path());
+    }
+    EXPECT_EQ(rig.prompts.requests[0].kind, FileRequest::Kind::Open);
+    EXPECT_EQ(rig.prompts.requests[0].defaultExtension, "");
+    EXPECT_EQ(rig.prompts.requests[1].kind, FileRequest::Kind::Save);
+    EXPECT_EQ(rig.prompts.requests[1].defaultExtension, "dat");
+    EXPECT_TRUE(rig.prompts.requests[1].promptOverwrite);
+
+    // Exported, a macro deleted, imported back.
+    const auto before = rig.state.userMacros.contents();
+    ASSERT_GT(before.count, 0);
+    const fs::path file = rig.folder / "mine.dat";
+    rig.prompts.fileAnswers = {file};
+    rig.click(item(advanceditem::EXPORT_MACROS));
+    ASSERT_TRUE(fs::exists(file));
+    rig.click(item(advanceditem::DELETE_MACRO));
+    EXPECT_EQ(rig.state.userMacros.count(), before.count - 1);
+    rig.prompts.fileAnswers = {file};
+    rig.click(item(advanceditem::IMPORT_MACROS));
+    EXPECT_EQ(rig.state.userMacros.count(), before.count);
+    EXPECT_EQ(editor->view().macroLines.size(), static_cast<std::size_t>(before.count));
+
+    // Record/Stop, with its caption, and no dialogs meanwhile.
+    const auto updates = std::count(rig.host.calls.begin(), rig.host.calls.end(), "macro controls");
+    rig.click(item(advanceditem::RECORD));
+    EXPECT_TRUE(editor->recording());
+    EXPECT_TRUE(rig.logic.frameInputs().recordingActive);
+    EXPECT_GT(std::count(rig.host.calls.begin(), rig.host.calls.end(), "macro controls"), updates);
+    rig.click(item(advanceditem::IMPORT_MACROS));
+    rig.click(item(advanceditem::EXPORT_MACROS));
+    EXPECT_EQ(rig.prompts.requests.size(), 4u);
+    rig.click(item(advanceditem::RECORD));
+    EXPECT_FALSE(editor->recording());
+
+    // Loop mode on the page, and the repeat look of the selected macro in the frame.
+    rig.click(item(advanceditem::REPEAT_MODE));
+    EXPECT_TRUE(rig.logic.frameInputs().selectedMacroRepeats);
+    rig.click(item(advanceditem::LOOP_MODE));
+    EXPECT_EQ(rig.state.model.settings.MACRO_MODE2, 1);
+    EXPECT_FALSE(rig.logic.frameInputs().selectedMacroRepeats);
+    EXPECT_TRUE(rig.prompts.messages.empty());
+}
+
+// Whatever takes the page or the window away ends a recording, keeps what was recorded in the
+// macro file of the language it was recorded in, and tells the window (which lets the keyboard
+// go).
+TEST(WindowMacroPage, RecordingEndsWithThePageTheWindowAndTheProgram) {
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> end;
+    };
+    const Case cases[] = {
+        {"hide", [](Rig& rig) { rig.logic.closeRequested(); }},
+        {"minimise", [](Rig& rig) { rig.logic.windowVisible(false); }},
+        {"main page", [](Rig& rig) { rig.clickMain(mainitem::PAGE_TAB_MAIN); }},
+        {"language", [](Rig& rig) { rig.clickMain(mainitem::LANGUAGE_CHINESE); }},
+        {"exit", [](Rig& rig) { rig.tray.choose(32800); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        rig.setLanguage(1);
+        ASSERT_TRUE(rig.start());
+        rig.clickMain(mainitem::PAGE_TAB_MACRO);
+        MacroEditor& editor = *rig.logic.macroEditor();
+        rig.click(rig.logic.layouts().advancedItems[advanceditem::RECORD]);
+        ASSERT_TRUE(editor.recording());
+        const int macro = editor.recorder().macro();
+        constexpr std::uint32_t XKB_A = 38;
+        editor.keyEvent({true, XKB_A});
+        rig.clock.advance(120ms);
+        editor.keyEvent({false, XKB_A});
+        rig.host.calls.clear();
+        c.end(rig);
+        EXPECT_FALSE(editor.recording());
+        EXPECT_FALSE(rig.logic.frameInputs().recordingActive);
+        EXPECT_NE(std::find(rig.host.calls.begin(), rig.host.calls.end(), "macro controls"),
+                  rig.host.calls.end());
+        MacroTable file;
+        loadUserMacros(userMacroFileOf(rig.folder.path(), 1), file, rig.ini, rig.prompts);
+        const MacroRecord r = file.snapshot(macro);
+        ASSERT_EQ(r.eventCount, 2);
+        EXPECT_EQ(r.events[0].code, 4);  // A
+        EXPECT_EQ(r.events[0].type, EVENT_DOWN);
+        EXPECT_EQ(r.events[1].code, 4);
+        EXPECT_EQ(r.events[1].type, EVENT_UP);
+        EXPECT_EQ(r.delay(0), 120);
+    }
 }
 
 // The preview runs only while the colour page is in sight.

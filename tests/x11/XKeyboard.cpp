@@ -1,0 +1,33 @@
+#include "XKeyboard.h"
+
+#include <X11/Xlib.h>
+
+namespace kor::test {
+
+struct XKeyboard::Connection {
+    Display* display = nullptr;
+};
+
+XKeyboard::XKeyboard() : connection_(std::make_unique<Connection>()) {
+    connection_->display = XOpenDisplay(nullptr);
+}
+
+XKeyboard::~XKeyboard() {
+    if (connection_->display) XCloseDisplay(connection_->display);
+}
+
+bool XKeyboard::connected() const {
+    return connection_->display != nullptr;
+}
+
+bool XKeyboard::free() {
+    Display* display = connection_->display;
+    if (!display) return false;
+    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return status == GrabSuccess;
+}
+
+}  // namespace kor::test

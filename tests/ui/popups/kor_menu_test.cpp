@@ -107,8 +107,12 @@ TEST(CKorMenu, HighlightIsAFramedGradientAndOtherItemsArePlain) {
         EXPECT_EQ(image.pixelColor(98, y), rgb(rows[static_cast<std::size_t>(y - 1)])) << y;
     }
     {
+        // Without smoothing, whatever font the machine has draws some pixels fully white.
+        QFont font;
+        font.setPixelSize(14);
+        font.setStyleStrategy(QFont::NoAntialias);
         QPainter p(&image);
-        drawKorMenuItem(p, image.rect(), {"Delete", 1}, false, false, QFont());
+        drawKorMenuItem(p, image.rect(), {"Delete", 1}, false, false, font);
     }
     EXPECT_EQ(image.pixelColor(5, 10), rgb(KOR_MENU_BACKGROUND));
     EXPECT_EQ(image.pixelColor(50, 0), rgb(KOR_MENU_BACKGROUND));

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/linux/PosixIo.h"
+
 namespace kor {
 
 namespace {
@@ -45,16 +47,6 @@ bool writableFile(const std::filesystem::path& file, const struct stat& st) {
     const uid_t user = ::geteuid();
     return user == 0 || user == st.st_uid ||
            ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) == 0;
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // Reads fd to its end into bytes; expected is the size the file had when opened (0 when the
@@ -157,7 +149,7 @@ std::optional<FileStamp> PosixFiles::replace(const std::filesystem::path& target
         }
         [[maybe_unused]] const int ignoredMode = ::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    bool ok = posix::writeAll(fd, content) && ::fsync(fd) == 0;
     struct stat st {};
     ok = ok && ::fstat(fd, &st) == 0;
     ok = (::close(fd) == 0) && ok;

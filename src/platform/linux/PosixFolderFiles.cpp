@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/linux/PosixIo.h"
+
 namespace kor {
 
 namespace {
@@ -25,16 +27,6 @@ bool readAll(int fd, std::string& bytes, std::size_t limit) {
         bytes.append(buffer, static_cast<std::size_t>(n));
         if (bytes.size() > limit) return false;
     }
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 void syncFolder(const std::filesystem::path& folder) {
@@ -99,7 +91,7 @@ CopyResult PosixFolderFiles::copyIfAbsent(const std::filesystem::path& from,
                          std::to_string(tempCounter_.fetch_add(1)));
     const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return CopyResult::Failed;
-    const bool written = writeAll(out, bytes) && ::fsync(out) == 0;
+    const bool written = posix::writeAll(out, bytes) && ::fsync(out) == 0;
     ::close(out);
     bool present = false;
     const bool linked = written && linkWithoutReplacing(tmp, to, present);

@@ -1,6 +1,7 @@
 #include "XKeyboard.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace kor::test {
 
@@ -28,6 +29,17 @@ bool XKeyboard::free() {
     if (status == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
     XSync(display, False);
     return status == GrabSuccess;
+}
+
+bool XKeyboard::key(const char* keysymName, bool press) {
+    Display* display = connection_->display;
+    if (!display) return false;
+    const KeySym sym = XStringToKeysym(keysymName);
+    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+    if (code == 0) return false;
+    const bool sent = XTestFakeKeyEvent(display, code, press ? True : False, CurrentTime) != 0;
+    XSync(display, False);
+    return sent;
 }
 
 }  // namespace kor::test

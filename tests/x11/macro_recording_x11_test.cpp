@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "XKeyboard.h"
@@ -57,20 +59,19 @@ TEST(X11MacroRecording, KeysTypedThroughTheGrabBecomeTheMacroWithTheirGaps) {
                m.records[static_cast<std::size_t>(before)].nameText() == u"typed";
     }));
 
-    // Record: A, left Shift and B, each pressed and released with known gaps. (xdotool presses
-    // the left Shift along with a right one, so that is left to the offscreen tests.)
+    // Record: A, left Shift and B, each pressed and released, typed through XTest with gaps.
+    // The reference is when the X server had handled each key (measured here), not the gap
+    // asked for, so a late wake-up of this test on a busy machine does not count against the
+    // program.
     ASSERT_TRUE(xdotool(clickAt(demo.macroItem(advanceditem::RECORD))));
     const int gaps[] = {150, 300, 120, 200, 100};
-    QStringList keys;
-    const char* const sequence[][2] = {{"keydown", "a"},       {"keyup", "a"},
-                                       {"keydown", "Shift_L"}, {"keyup", "Shift_L"},
-                                       {"keydown", "b"},       {"keyup", "b"}};
+    const char* const sequence[] = {"a", "a", "Shift_L", "Shift_L", "b", "b"};
+    std::vector<std::chrono::steady_clock::time_point> sent;
     for (std::size_t k = 0; k < 6; ++k) {
-        keys << sequence[k][0] << "--delay"
-             << "0" << sequence[k][1];
-        if (k < 5) keys << "sleep" << QString::number(gaps[k] / 1000.0, 'f', 3);
+        ASSERT_TRUE(keyboard.key(sequence[k], k % 2 == 0));
+        sent.push_back(std::chrono::steady_clock::now());
+        if (k < 5) std::this_thread::sleep_for(std::chrono::milliseconds(gaps[k]));
     }
-    ASSERT_TRUE(xdotool(keys));
     // While it records, no other client may take the keyboard.
     EXPECT_FALSE(keyboard.free());
 
@@ -92,10 +93,11 @@ TEST(X11MacroRecording, KeysTypedThroughTheGrabBecomeTheMacroWithTheirGaps) {
         SCOPED_TRACE(k);
         EXPECT_EQ(r.events[k].code, codes[k]);
         EXPECT_EQ(r.events[k].type, k % 2 == 0 ? EVENT_DOWN : EVENT_UP);
-        // Close to the typed gap. xdotool's sleeps and the X server run on a shared machine and
-        // may each be late by tens of milliseconds; bench_ui_recording measures the precision.
+        // Close to the real gap between the keys; bench_ui_recording measures the precision.
         if (k < 5) {
-            EXPECT_NEAR(r.delay(k), gaps[k], 50);
+            const auto gap =
+                std::chrono::duration_cast<std::chrono::milliseconds>(sent[k + 1] - sent[k]);
+            EXPECT_NEAR(r.delay(k), gap.count(), 15);
         }
     }
     EXPECT_EQ(r.delay(5), 30);

@@ -169,11 +169,11 @@ inline double pressLatency(Rig& rig, std::size_t button) {
     const Steady::time_point in = Steady::now();
     rig.bus.q5().press(button);
     rig.sent.waitFor(1);
-    const Steady::time_point out = rig.sent.take().front();
     rig.bus.q5().release(button);
-    rig.sent.waitFor(reportsPerPress - 1);
-    rig.sent.take();
-    return micros(out - in);
+    // Counted from the press, not from the first report: when this thread is held up, the
+    // later reports may already be in when it wakes.
+    rig.sent.waitFor(reportsPerPress);
+    return micros(rig.sent.take().front() - in);
 }
 
 // One play of the long macro: each report against its schedule, in microseconds (positive:

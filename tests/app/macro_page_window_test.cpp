@@ -28,9 +28,12 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/Fakes.h"
 #include "support/FlatSkin.h"
 #include "support/Macros.h"
+#include "support/QtEvents.h"
 #include "support/ShippedFolder.h"
+#include "support/Ticker.h"
 #include "support/UiFakes.h"
 #include "ui/CKorMenu.h"
 
@@ -40,35 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace test;
-
-struct QuietLauncher : Launcher {
-    void launchCalculator() override {}
-    void launchCommandPrompt() override {}
-    void openUrl(const std::string&) override {}
-};
-
-// Advances a manual clock while it lives, so the start-up's pause passes.
-class Ticker {
-  public:
-    explicit Ticker(VirtualClock& clock)
-        : thread_([&clock](std::stop_token stop) {
-              while (!stop.stop_requested()) {
-                  clock.advance(1ms);
-                  std::this_thread::yield();
-              }
-          }) {}
-
-  private:
-    std::jthread thread_;
-};
-
-bool processUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 100000 && !done(); ++round) {
-        QCoreApplication::processEvents();
-        std::this_thread::yield();
-    }
-    return done();
-}
 
 // xkb keycodes.
 constexpr std::uint32_t XKB_A = 38, XKB_B = 56, XKB_Y = 29, XKB_LSHIFT = 50, XKB_RSHIFT = 62;
@@ -175,7 +149,7 @@ class MacroPageWindow : public ::testing::Test {
     VirtualClock clock;
     EmulatedHidBus bus;
     MemoryDesktopSettings desktop;
-    QuietLauncher launcher;
+    test::RecordingLauncher launcher;
     PosixFiles files;
     RecordingPrompts prompts;
     RecordingTray tray;
@@ -508,7 +482,7 @@ TEST(MacroPageProgram, GoingWhileRecordingKeepsTheRecordingAndTheKeyboard) {
     VirtualClock clock;
     EmulatedHidBus bus(clock);
     MemoryDesktopSettings desktop;
-    QuietLauncher launcher;
+    test::RecordingLauncher launcher;
     PosixFiles files;
     RecordingPrompts prompts;
     RecordingTray tray;

@@ -25,7 +25,9 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/Fakes.h"
 #include "support/FlatSkin.h"
+#include "support/QtEvents.h"
 #include "support/ShippedFolder.h"
 #include "support/Ticker.h"
 #include "support/UiFakes.h"
@@ -39,24 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace test;
-
-struct QuietLauncher : Launcher {
-    void launchCalculator() override {}
-    void launchCommandPrompt() override {}
-    void openUrl(const std::string&) override {}
-};
-
-using test::Ticker;
-
-// Runs the window's events until `done` holds (work posted from other threads), at most a
-// bounded number of rounds.
-bool processUntil(const std::function<bool()>& done) {
-    for (int round = 0; round < 100000 && !done(); ++round) {
-        QCoreApplication::processEvents();
-        std::this_thread::yield();
-    }
-    return done();
-}
 
 class ProgramWindow : public ::testing::Test {
   protected:
@@ -115,7 +99,7 @@ class ProgramWindow : public ::testing::Test {
     VirtualClock clock;
     EmulatedHidBus bus;
     MemoryDesktopSettings desktop;
-    QuietLauncher launcher;
+    test::RecordingLauncher launcher;
     PosixFiles files;
     RecordingPrompts prompts;
     RecordingTray tray;
@@ -479,7 +463,7 @@ TEST(ProgramShape, MaskCutsTheWindowAndTransparentShapeClearsOutside) {
     VirtualClock clock(VirtualClock::Mode::Manual);
     EmulatedHidBus bus(clock);
     MemoryDesktopSettings desktop;
-    QuietLauncher launcher;
+    test::RecordingLauncher launcher;
     PosixFiles files;
     RecordingPrompts prompts;
     RecordingTray tray;

@@ -47,13 +47,6 @@ constexpr std::size_t APPLY_REPORTS = 14;
 
 using RecordingSink = test::RecordingMessages;
 
-struct CountingLauncher : Launcher {
-    std::atomic<int> launches{0};
-    void launchCalculator() override { ++launches; }
-    void launchCommandPrompt() override { ++launches; }
-    void openUrl(const std::string&) override {}
-};
-
 // Every feature report the core sends, as it goes out; a test can wait for a count.
 class ReportLog {
   public:
@@ -171,7 +164,7 @@ struct Core {
     VirtualClock clock;
     EmulatedHidBus bus;
     MemoryDesktopSettings desktop;
-    CountingLauncher launcher;
+    test::RecordingLauncher launcher;
     RecordingSink messages;
     PosixFiles files;
     ReportLog sent;

@@ -28,6 +28,7 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/Fakes.h"
 #include "support/Macros.h"
 #include "support/TempFolder.h"
 
@@ -41,14 +42,6 @@ using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t KEY_A = 4, KEY_B = 5, KEY_C = 6, KEY_D = 7;
-
-struct CountingLauncher : Launcher {
-    int calculators = 0;
-    int prompts = 0;
-    void launchCalculator() override { ++calculators; }
-    void launchCommandPrompt() override { ++prompts; }
-    void openUrl(const std::string&) override {}
-};
 
 struct Sent {
     Duration time;
@@ -164,7 +157,7 @@ class PlaybackTest : public ::testing::Test {
     BuiltInMacroTable builtIns;
     PlaybackFlags flags;
     InputReader reader;
-    CountingLauncher launcher;
+    test::RecordingLauncher launcher;
     MemoryDesktopSettings desktop;
     int repaints = 0;
     MacroPlayer player;
@@ -430,11 +423,11 @@ TEST_F(PlaybackTest, LaunchCodesStartOneProgramPerPress) {
         int prompts;
     };
     for (const Case& c : {Case{39, 3, 0}, Case{40, 0, 3}}) {
-        launcher = CountingLauncher{};
+        launcher.clear();
         model.settings.K[1] = c.code;
         for (int i = 0; i < 3; ++i) pressAndServe(1);
         EXPECT_EQ(launcher.calculators, c.calculators) << c.code;
-        EXPECT_EQ(launcher.prompts, c.prompts) << c.code;
+        EXPECT_EQ(launcher.commandPrompts, c.prompts) << c.code;
         EXPECT_TRUE(sent.empty()) << c.code;
     }
 }

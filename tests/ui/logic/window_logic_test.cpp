@@ -20,6 +20,7 @@
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
 #include "platform/linux/PosixFiles.h"
+#include "support/Fakes.h"
 #include "support/ShippedFolder.h"
 #include "support/ShippedMenus.h"
 #include "support/Ticker.h"
@@ -36,13 +37,6 @@ using test::RecordingPrompts;
 using test::RecordingTray;
 
 constexpr std::size_t APPLY_REPORTS = 14;
-
-struct CountingLauncher : Launcher {
-    void launchCalculator() override {}
-    void launchCommandPrompt() override {}
-    void openUrl(const std::string& url) override { urls.push_back(url); }
-    std::vector<std::string> urls;
-};
 
 // The window as the logic sees it: every call recorded.
 class RecordingHost : public WindowHost {
@@ -132,7 +126,7 @@ struct Rig {
     VirtualClock clock;
     EmulatedHidBus bus;
     MemoryDesktopSettings desktop;
-    CountingLauncher launcher;
+    test::RecordingLauncher launcher;
     RecordingPrompts prompts;
     RecordingTray tray;
     RecordingHost host;

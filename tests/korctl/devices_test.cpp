@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <sstream>
 #include <string>
@@ -26,18 +23,7 @@ class DevicesCommandTest : public ::testing::Test {
     // Lists the tree through a hidraw bus whose open() fails with openErrno (0: succeeds).
     int list(std::string& text, int openErrno = 0) { return list(tree, text, openErrno); }
     static int list(const FakeSysfs& sysfs, std::string& text, int openErrno = 0) {
-        HidrawBusOptions options;
-        options.sysfsRoot = sysfs.sysfs();
-        options.devRoot = sysfs.dev();
-        options.useUdev = false;
-        options.calls.open = [openErrno](const std::string&, int) {
-            if (openErrno != 0) {
-                errno = openErrno;
-                return -1;
-            }
-            return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        };
-        HidrawBus bus(std::move(options));
+        HidrawBus bus(fakeBusOptions(sysfs, openErrno));
         std::ostringstream out;
         const int status = listDevices(bus, out);
         text = out.str();

@@ -2,9 +2,6 @@
 // its data folder by the program's rule when --folder is not given.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -29,18 +26,7 @@ class DoctorTest : public ::testing::Test {
   protected:
     // The doctor's screen over the tree, every open failing with openErrno (0: succeeding).
     int doctor(std::string& text, int openErrno = 0, std::vector<std::string> rules = {}) {
-        HidrawBusOptions options;
-        options.sysfsRoot = tree.sysfs();
-        options.devRoot = tree.dev();
-        options.useUdev = false;
-        options.calls.open = [openErrno](const std::string&, int) {
-            if (openErrno != 0) {
-                errno = openErrno;
-                return -1;
-            }
-            return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        };
-        HidrawBus bus(std::move(options));
+        HidrawBus bus(fakeBusOptions(tree, openErrno));
         DoctorFacts facts{bus,  std::move(rules), session, DesktopKind::Kde, tray, data, true,
                           true, "nice -10"};
         std::ostringstream out;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/linux/HidrawBus.h"
 
 namespace kor::test {
 
@@ -85,6 +89,23 @@ class FakeSysfs {
     std::filesystem::path root_;
     int serial_ = 0;
 };
+
+// A hidraw bus over the tree without udev, whose open() fails with openErrno (0: succeeds on
+// /dev/null, as the tree's nodes are plain files).
+inline HidrawBusOptions fakeBusOptions(const FakeSysfs& tree, int openErrno = 0) {
+    HidrawBusOptions options;
+    options.sysfsRoot = tree.sysfs();
+    options.devRoot = tree.dev();
+    options.useUdev = false;
+    options.calls.open = [openErrno](const std::string&, int) {
+        if (openErrno != 0) {
+            errno = openErrno;
+            return -1;
+        }
+        return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    };
+    return options;
+}
 
 namespace fs = std::filesystem;
 

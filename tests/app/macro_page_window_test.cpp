@@ -24,6 +24,7 @@
 
 #include "app/Program.h"
 #include "config/FileSets.h"
+#include "config/FunctionCodes.h"
 #include "macro/MacroFiles.h"
 #include "platform/emulated/EmulatedHidBus.h"
 #include "platform/emulated/VirtualQ5.h"
@@ -36,6 +37,8 @@
 #include "support/Ticker.h"
 #include "support/UiFakes.h"
 #include "ui/CKorMenu.h"
+#include "ui/CMenuDlg.h"
+#include "ui/CSubMenuDlg.h"
 
 namespace kor {
 namespace {
@@ -510,9 +513,9 @@ TEST(MacroPageProgram, GoingWhileRecordingKeepsTheRecordingAndTheKeyboard) {
     EXPECT_EQ(file.snapshot(macro).eventCount, 1);
 }
 
-// The whole road: a recorded macro, bound to a button and applied, is what the mouse sends the
-// host when the button is pressed, with the recorded delays. Each sleep of the playback moves
-// the clock by exactly its length.
+// The whole road: a recorded macro, bound to a button through its popup and applied, is what the
+// mouse sends the host when the button is pressed, with the recorded delays. Each sleep of the
+// playback moves the clock by exactly its length.
 class MacroRoad : public MacroPageWindow {
   protected:
     MacroRoad() : MacroPageWindow(VirtualClock::Mode::Automatic) {}
@@ -530,8 +533,30 @@ TEST_F(MacroRoad, RecordedMacroPlaysOnTheMouseWithItsDelays) {
     key(QEvent::KeyRelease, Qt::Key_A, XKB_A, "a");
     clickItem(advanceditem::RECORD);
 
+    // Bound as a user binds it: the button's row on the main page, the popup's user-macro
+    // group, the second macro (beta).
     constexpr std::size_t BUTTON = 3;
-    program.state().model.settings.K[BUTTON] = 41 + 1;  // user macro 1, beta
+    clickMain(mainitem::PAGE_TAB_MAIN);
+    clickMain(mainitem::buttonRow(static_cast<int>(BUTTON)));
+    CMenuDlg* popup = window().functionPopup();
+    ASSERT_NE(popup, nullptr);
+    const int rowHeight = popup->logic().metrics().rowHeight;
+    const auto send = [](QWidget* to, QEvent::Type type, QPoint at) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(to, &event);
+    };
+    send(popup, QEvent::MouseMove,
+         {popup->width() / 2, (POPUP_USER_MACRO_ROW - 1) * rowHeight + 2});
+    CSubMenuDlg* group = popup->subPopup();
+    ASSERT_NE(group, nullptr);
+    const QPoint beta(group->width() / 2, group->logic().metrics().rowHeight * 3 / 2);
+    send(group, QEvent::MouseMove, beta);
+    send(group, QEvent::MouseButtonPress, beta);
+    send(group, QEvent::MouseButtonRelease, beta);
+    ASSERT_EQ(program.state().model.settings.K[BUTTON], FIRST_USER_MACRO_CODE + 1);
     clickMain(mainitem::APPLY);
     bus.q5().clearLogs();
     ASSERT_TRUE(bus.q5().press(BUTTON));

@@ -37,8 +37,10 @@ std::unique_ptr<QObject> openVirtualMouse(kor::Program& program, kor::EmulatedHi
     QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const kor::SideBySide placed = kor::placeBeside(main.frameGeometry(), window->size(),
+                                                        window->minimumSizeHint().width(),
                                                         screen->availableGeometry(), WINDOW_GAP);
         if (placed.main != main.frameGeometry().topLeft()) main.move(placed.main);
+        window->resize(placed.besideWidth, window->height());
         window->move(placed.beside);
     }
     launcher.setWindow(window.get());

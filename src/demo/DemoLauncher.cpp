@@ -34,13 +34,15 @@ void DemoLauncher::note(const char* what, const std::string& detail) {
     if (window_ != nullptr) window_->noteLaunch(line);
 }
 
-SideBySide placeBeside(const QRect& main, QSize beside, const QRect& screen, int gap) {
-    SideBySide placed{main.topLeft(), {}};
+SideBySide placeBeside(const QRect& main, QSize beside, int minWidth, const QRect& screen,
+                       int gap) {
+    SideBySide placed{main.topLeft(), {}, beside.width()};
     const int top = std::clamp(main.top(), screen.top(),
                                std::max(screen.top(), screen.bottom() + 1 - beside.height()));
     const int right = main.right() + 1 + gap;
     const int left = main.left() - gap - beside.width();
     const int pairWidth = main.width() + gap + beside.width();
+    const int roomBesideMain = screen.width() - main.width() - gap;
     if (right + beside.width() <= screen.right() + 1) {
         placed.beside = {right, top};
     } else if (left >= screen.left()) {
@@ -48,6 +50,10 @@ SideBySide placeBeside(const QRect& main, QSize beside, const QRect& screen, int
     } else if (pairWidth <= screen.width()) {
         placed.main.setX(screen.left() + (screen.width() - pairWidth) / 2);
         placed.beside = {placed.main.x() + main.width() + gap, top};
+    } else if (roomBesideMain >= minWidth) {
+        placed.main.setX(screen.left());
+        placed.beside = {screen.left() + main.width() + gap, top};
+        placed.besideWidth = roomBesideMain;
     } else {
         placed.beside = {std::max(screen.left(), screen.right() + 1 - beside.width()), top};
     }

@@ -76,8 +76,9 @@ VirtualMouseWindow::VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidge
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     for (std::size_t i = 0; i < buttons_.size(); ++i) {
+        // Numbered from 1, as the main page's picture of the mouse numbers them.
         const QString text =
-            QStringLiteral("%1  %2").arg(i).arg(QString::fromLatin1(BUTTON_NAMES[i]));
+            QStringLiteral("%1  %2").arg(i + 1).arg(QString::fromLatin1(BUTTON_NAMES[i]));
         buttons_[i] = new HoldButton(
             text,
             [this, i](bool down) {
@@ -104,6 +105,8 @@ VirtualMouseWindow::VirtualMouseWindow(EmulatedHidBus& bus, Clock& clock, QWidge
     row->addWidget(state_, 1);
     row->addWidget(clear);
     layout->addLayout(row);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Log, t= milliseconds since the demo started"), this));
 
     log_ = new QPlainTextEdit(this);
     log_->setReadOnly(true);

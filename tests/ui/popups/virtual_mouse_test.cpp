@@ -164,6 +164,7 @@ TEST(DemoLauncher, VirtualMouseWindowGoesBesideTheMainWindow) {
         QRect within;
         QPoint mainAt;
         QPoint besideAt;
+        int besideWidth = 560;
     };
     const std::vector<Case> cases = {
         // Room on the right.
@@ -172,17 +173,20 @@ TEST(DemoLauncher, VirtualMouseWindowGoesBesideTheMainWindow) {
         {QRect(700, 200, 800, 600), screen, {700, 200}, {128, 200}},
         // Room on neither side, but for both: the main window moves over.
         {QRect(400, 200, 800, 600), screen, {114, 200}, {926, 200}},
-        // Too narrow for both: beside keeps to the right edge.
-        {QRect(240, 150, 800, 600), QRect(0, 0, 1280, 900), {240, 150}, {720, 150}},
+        // Too narrow for both: the main window goes to the left edge, beside takes the rest.
+        {QRect(240, 150, 800, 600), QRect(0, 0, 1280, 900), {0, 150}, {812, 150}, 468},
+        // Narrower than that: beside keeps to the right edge.
+        {QRect(100, 150, 800, 600), QRect(0, 0, 1024, 768), {100, 150}, {464, 150}},
         // The main window low on the screen: beside stays on it.
         {QRect(100, 800, 800, 600), screen, {100, 800}, {912, 580}},
         // A screen that does not start at 0.
         {QRect(1700, 100, 800, 600), QRect(1600, 0, 1600, 1000), {1700, 100}, {2512, 100}},
     };
     for (const Case& c : cases) {
-        const SideBySide placed = placeBeside(c.main, beside, c.within, 12);
+        const SideBySide placed = placeBeside(c.main, beside, 400, c.within, 12);
         EXPECT_EQ(placed.main, c.mainAt) << c.main.x();
         EXPECT_EQ(placed.beside, c.besideAt) << c.main.x();
+        EXPECT_EQ(placed.besideWidth, c.besideWidth) << c.main.x();
     }
 }
 

@@ -199,23 +199,29 @@ void MainWindowLogic::selectProfile(int profile) {
     state_.config.loadProfile(state_.config.configPath(), profile, false);
 }
 
-void MainWindowLogic::importSettings() {
+std::optional<std::filesystem::path> MainWindowLogic::chooseFile(FileRequest::Kind kind,
+                                                                 std::string_view filter,
+                                                                 std::string_view extension) {
+    // Every file dialog starts in the data folder; a saved file gets the extension when the
+    // name has none, and replacing a file is asked first.
     FileRequest request;
-    request.kind = FileRequest::Kind::Open;
-    request.filter = SETTINGS_FILE_FILTER;
+    request.kind = kind;
+    request.filter = filter;
     request.folder = state_.dataFolder();
-    const auto chosen = prompts_.chooseFile(request);
+    if (kind == FileRequest::Kind::Save) {
+        request.defaultExtension = extension;
+        request.promptOverwrite = true;
+    }
+    return prompts_.chooseFile(request);
+}
+
+void MainWindowLogic::importSettings() {
+    const auto chosen = chooseFile(FileRequest::Kind::Open, SETTINGS_FILE_FILTER, "ini");
     if (chosen) state_.config.importSettings(*chosen);
 }
 
 void MainWindowLogic::exportSettings() {
-    FileRequest request;
-    request.kind = FileRequest::Kind::Save;
-    request.filter = SETTINGS_FILE_FILTER;
-    request.folder = state_.dataFolder();
-    request.defaultExtension = "ini";
-    request.promptOverwrite = true;
-    const auto chosen = prompts_.chooseFile(request);
+    const auto chosen = chooseFile(FileRequest::Kind::Save, SETTINGS_FILE_FILTER, "ini");
     if (!chosen) return;
     report(state_.config.exportSettings(*chosen), *chosen);
     host_.invalidate(PaintArea::Whole);
@@ -332,11 +338,7 @@ void MainWindowLogic::macroPageItem(int item) {
 void MainWindowLogic::importMacros() {
     // No dialog while recording: the macros being recorded stay where they are.
     if (macroEditor_->recording()) return;
-    FileRequest request;
-    request.kind = FileRequest::Kind::Open;
-    request.filter = MACRO_FILE_FILTER;
-    request.folder = state_.dataFolder();
-    const auto chosen = prompts_.chooseFile(request);
+    const auto chosen = chooseFile(FileRequest::Kind::Open, MACRO_FILE_FILTER, "dat");
     if (!chosen) return;
     macroEditor_->importMacros(*chosen);
     host_.updateMacroControls();
@@ -345,13 +347,7 @@ void MainWindowLogic::importMacros() {
 
 void MainWindowLogic::exportMacros() {
     if (macroEditor_->recording()) return;
-    FileRequest request;
-    request.kind = FileRequest::Kind::Save;
-    request.filter = MACRO_FILE_FILTER;
-    request.folder = state_.dataFolder();
-    request.defaultExtension = "dat";
-    request.promptOverwrite = true;
-    const auto chosen = prompts_.chooseFile(request);
+    const auto chosen = chooseFile(FileRequest::Kind::Save, MACRO_FILE_FILTER, "dat");
     if (!chosen) return;
     report(macroEditor_->exportMacros(*chosen), *chosen);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigFile.h"
@@ -99,6 +100,9 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     void hideToTray();
     void leaveToApplied();
     void selectProfile(int profile);
+    // The file dialog of an import (Open) or export (Save); nothing when cancelled.
+    std::optional<std::filesystem::path> chooseFile(FileRequest::Kind kind, std::string_view filter,
+                                                    std::string_view extension);
     void importSettings();
     void exportSettings();
     void switchLanguage(int language);

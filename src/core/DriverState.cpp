@@ -51,16 +51,14 @@ class CoreResetSteps final : public ResetSteps {
 DriverState::DriverState(ProgramFolders folders, DriverPorts p)
     : ports(p),
       ini(p.files),
-      config(ini, model, folders),
+      config(ini, model, std::move(folders)),
       link(p.bus),
       channel(link),
       reader(link, flags, model.settings, p.clock),
       player(PlaybackSources{model, userMacros, builtInMacros, channel, flags, config, p.launcher,
-                             p.clock,
-                             [this] {
+                             p.clock, [this] {
                                  if (repaint) repaint();
-                             }}),
-      folders_(std::move(folders)) {}
+                             }}) {}
 
 DriverState::~DriverState() {
     stopWorkers();
@@ -99,11 +97,11 @@ void DriverState::stopWorkers() {
 }
 
 std::filesystem::path DriverState::macroFilePath() const {
-    return userMacroFileOf(folders_.data, model.language);
+    return userMacroFileOf(config.folders().data, model.language);
 }
 
 std::filesystem::path DriverState::skinsFolder() const {
-    return skinsFolderOf(folders_.program);
+    return skinsFolderOf(config.folders().program);
 }
 
 void DriverState::loadUserMacrosOfLanguage() {
@@ -117,7 +115,8 @@ void DriverState::loadConfiguration() {
 
 void DriverState::loadMacros() {
     loadUserMacrosOfLanguage();
-    loadBuiltInMacros(builtInMacroFileOf(folders_.program), builtInMacros, ini, ports.messages);
+    loadBuiltInMacros(builtInMacroFileOf(config.folders().program), builtInMacros, ini,
+                      ports.messages);
 }
 
 SaveOutcome DriverState::apply() {

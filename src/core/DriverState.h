@@ -77,8 +77,8 @@ class DriverState {
     bool exiting() const { return exiting_; }
 
     std::filesystem::path macroFilePath() const;
-    const std::filesystem::path& dataFolder() const { return folders_.data; }
-    const std::filesystem::path& programFolder() const { return folders_.program; }
+    const std::filesystem::path& dataFolder() const { return config.folders().data; }
+    const std::filesystem::path& programFolder() const { return config.folders().program; }
     std::filesystem::path skinsFolder() const;
 
     DriverPorts ports;
@@ -100,7 +100,6 @@ class DriverState {
     void raiseWorker();
     void stopWorkers();
 
-    ProgramFolders folders_;
     std::jthread readerThread_;
     std::jthread playerThread_;
     bool exiting_ = false;

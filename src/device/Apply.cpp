@@ -36,11 +36,10 @@ SaveOutcome ApplySettings(SettingsModel& model, ApplyTargets& targets) {
     channel.sendWheelMode(s.WHEEL_STATUS);
 
     const std::uint8_t enableBits = dpiEnableBits(s);
-    const std::int32_t dpiLevel = s.DPI_LEVEL;
     for (std::size_t j = 0; j < DPI_LEVEL_COUNT; ++j) {
         const std::uint8_t code = dpiStepCodeOf(s.DPI_SET[j]);
         model.appliedDpiCodes[j] = code;
-        channel.sendDpiSlot(static_cast<int>(j), dpiLevel, code, enableBits);
+        channel.sendDpiSlot(static_cast<int>(j), s.DPI_LEVEL, code, enableBits);
     }
 
     model.appliedLedMode = s.LED_STATUS.load();

@@ -23,28 +23,13 @@ std::string hex4(std::uint16_t value) {
     return text;
 }
 
-enum class MouseRole { None, Input, Feature };
-
-MouseRole roleOf(const std::optional<HidAttributes>& attributes,
-                 const std::optional<HidCaps>& caps) {
-    if (!attributes || !caps) return MouseRole::None;
-    if (attributes->vendorId != MOUSE_VENDOR_ID || attributes->productId != MOUSE_PRODUCT_ID) {
-        return MouseRole::None;
-    }
-    if (caps->usage != VENDOR_USAGE) return MouseRole::None;
-    if (caps->usagePage == INPUT_USAGE_PAGE) return MouseRole::Input;
-    if (caps->usagePage == FEATURE_USAGE_PAGE) return MouseRole::Feature;
-    return MouseRole::None;
-}
-
 void printOpenError(std::ostream& out, const std::string& path, const char* what,
                     const HidOpenError& error) {
     out << path << "  cannot open" << what << ": "
         << (error.reason.empty() ? "unknown error" : error.reason);
     if (error.permissionDenied) {
         out << "; the user needs a udev rule giving access to the mouse's hidraw nodes, e.g. in "
-               "/etc/udev/rules.d/70-kor-gmouse.rules:\n    "
-            << MOUSE_UDEV_RULE;
+            << LOCAL_UDEV_RULE << ":\n    " << MOUSE_UDEV_RULE;
     }
     out << "\n";
 }
@@ -61,6 +46,18 @@ int usageError(Context& ctx, const std::string& what) {
 }
 
 }  // namespace
+
+MouseRole roleOf(const std::optional<HidAttributes>& attributes,
+                 const std::optional<HidCaps>& caps) {
+    if (!attributes || !caps) return MouseRole::None;
+    if (attributes->vendorId != MOUSE_VENDOR_ID || attributes->productId != MOUSE_PRODUCT_ID) {
+        return MouseRole::None;
+    }
+    if (caps->usage != VENDOR_USAGE) return MouseRole::None;
+    if (caps->usagePage == INPUT_USAGE_PAGE) return MouseRole::Input;
+    if (caps->usagePage == FEATURE_USAGE_PAGE) return MouseRole::Feature;
+    return MouseRole::None;
+}
 
 int listDevices(HidBus& bus, std::ostream& out) {
     std::optional<MouseCollection> input;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 
 #include "platform/HidBus.h"
 #include "platform/WorkerPriority.h"
@@ -11,6 +12,13 @@ namespace kor::korctl {
 inline constexpr const char* MOUSE_UDEV_RULE =
     "KERNEL==\"hidraw*\", ATTRS{idVendor}==\"18f8\", ATTRS{idProduct}==\"1286\", "
     "MODE=\"0660\", TAG+=\"uaccess\"";
+// Where a user puts that rule by hand.
+inline constexpr const char* LOCAL_UDEV_RULE = "/etc/udev/rules.d/70-kor-gmouse.rules";
+
+// Which of the mouse's two collections an interface is, by its ids and caps.
+enum class MouseRole { None, Input, Feature };
+MouseRole roleOf(const std::optional<HidAttributes>& attributes,
+                 const std::optional<HidCaps>& caps);
 
 // Lists every HID interface of bus on out, one line each (path, vendor and product id, usage
 // page, usage, input and feature report lengths), marks the mouse's input and feature

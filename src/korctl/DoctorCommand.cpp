@@ -60,10 +60,9 @@ MouseFound findMouse(HidBus& bus) {
         if (std::find(found.nodes.begin(), found.nodes.end(), node) == found.nodes.end()) {
             found.nodes.push_back(node);
         }
-        const auto caps = device->capabilities();
-        if (!caps || caps->usage != VENDOR_USAGE) continue;
-        if (caps->usagePage == INPUT_USAGE_PAGE && !found.input) found.input = {path, node};
-        if (caps->usagePage == FEATURE_USAGE_PAGE && !found.feature) found.feature = {path, node};
+        const MouseRole role = roleOf(attributes, device->capabilities());
+        if (role == MouseRole::Input && !found.input) found.input = {path, node};
+        if (role == MouseRole::Feature && !found.feature) found.feature = {path, node};
     }
     return found;
 }
@@ -91,7 +90,8 @@ bool mayOpen(HidBus& bus, const Collection& c, HidAccess access, std::string& re
              bool& permission) {
     HidOpenError error;
     if (bus.open(c.path, access, &error)) return true;
-    reason = error.reason.empty() ? "unknown error" : error.reason;
+    // The first collection that fails names the reason, as the message names its node.
+    if (reason.empty()) reason = error.reason.empty() ? "unknown error" : error.reason;
     permission = permission || error.permissionDenied;
     return false;
 }

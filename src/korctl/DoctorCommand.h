@@ -13,7 +13,6 @@ namespace kor::korctl {
 
 // Where the package puts the mouse's udev rule, and where an administrator puts one.
 inline constexpr const char* PACKAGE_UDEV_RULE = "/usr/lib/udev/rules.d/70-kor-gmouse.rules";
-inline constexpr const char* LOCAL_UDEV_RULE = "/etc/udev/rules.d/70-kor-gmouse.rules";
 
 // What the doctor looks at, gathered from the system by the command (tests give their own).
 struct DoctorFacts {

@@ -151,7 +151,6 @@ void MacroEditor::rebuildMacroList() {
     if (recorder_.active()) {
         recorder_.abandon();
         view_.recording = false;
-        saveAfterRecording_ = false;
     }
     view_.editingLine = -1;
     view_.editingText.clear();
@@ -284,11 +283,7 @@ void MacroEditor::appendEventLines(int macro, int event) {
 
 void MacroEditor::tableChanged() {
     // A recording in progress is saved whole when it stops.
-    if (recording()) {
-        saveAfterRecording_ = true;
-        return;
-    }
-    p_.storage.save(p_.table);
+    if (!recording()) p_.storage.save(p_.table);
 }
 
 // ---- Items ----
@@ -388,7 +383,6 @@ void MacroEditor::toggleRecording() {
 void MacroEditor::stopRecording() {
     recorder_.stop();
     view_.recording = false;
-    saveAfterRecording_ = false;
     repaint();
     p_.storage.save(p_.table);
 }

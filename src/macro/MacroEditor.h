@@ -233,14 +233,13 @@ class MacroEditor {
     // Stops a recording from outside and keeps what was recorded; false when none was running.
     bool stop();
 
+  private:
     // The list builders, as the operations above use them.
     void showMacroEvents(int macro);
     void appendEventLines(int macro, int event);
     // Inserts an event with delay 30 ms at position; "Overflow!!!" and false when the macro
     // would get more than 254 events.
     bool insertMacroEvent(int macro, int position, std::uint8_t code, std::uint8_t type);
-
-  private:
     int definedCount() const;
     bool isDefined(int macro) const { return macro >= 0 && macro < definedCount(); }
     void requestFocus(FocusTarget target) { focus_ = target; }
@@ -271,7 +270,6 @@ class MacroEditor {
     bool menuEventChosen_ = false;  // a line of the event list was selected at the right-click
     int editMacro_ = -1;
     std::string editText_;
-    bool saveAfterRecording_ = false;
 };
 
 }  // namespace kor

@@ -57,7 +57,7 @@ check "depends on what its binaries need" \
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 if command -v lintian >/dev/null; then
-    lintian --fail-on error --suppress-tags dir-or-file-in-opt "$deb" > "$work/lintian" 2>&1
+    lintian --fail-on error "$deb" > "$work/lintian" 2>&1
     status=$?
     grep -v '^running with root' "$work/lintian" | sed 's/^/      /'
     check "lintian reports no errors" test "$status" = 0

@@ -2,7 +2,6 @@
 # window: tests/ui/popups/*_test.cpp in one program, plus popup_screens, which saves a picture
 # of each widget drawn with the shipped skin (run it under xvfb-run to look at them).
 if(TARGET korui AND TARGET kordemo)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
   set(popups_dir ${CMAKE_CURRENT_LIST_DIR}/popups)
   file(GLOB popups_tests CONFIGURE_DEPENDS ${popups_dir}/*_test.cpp)
   add_executable(test_popups ${popups_tests} ${popups_dir}/main.cpp)

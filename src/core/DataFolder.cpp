@@ -40,12 +40,6 @@ std::optional<std::filesystem::path> userDataHome(const UserEnvironment& env) {
 
 }  // namespace
 
-std::string installedMarkerText(const std::filesystem::path& programFolder) {
-    return "# Installed program: each user's config.ini and macro files live in\n"
-           "# $XDG_DATA_HOME/kor-gmouse (~/.local/share/kor-gmouse).\n" +
-           programFolder.string() + "\n";
-}
-
 DataFolderChoice chooseDataFolder(const std::filesystem::path& programFolder,
                                   const UserEnvironment& env, FolderFiles& files) {
     DataFolderChoice choice;

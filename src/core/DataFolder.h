@@ -40,7 +40,4 @@ DataFolderChoice chooseDataFolder(const std::filesystem::path& programFolder,
 DataFolderChoice prepareDataFolder(const std::filesystem::path& programFolder,
                                    const UserEnvironment& env, FolderFiles& files);
 
-// The text of INSTALLED_MARKER for a program installed in `programFolder`.
-std::string installedMarkerText(const std::filesystem::path& programFolder);
-
 }  // namespace kor

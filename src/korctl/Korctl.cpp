@@ -70,11 +70,10 @@ int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostr
                 false,
                 out,
                 err,
-                false,
-                setup.env,
                 setup.folderFiles ? setup.folderFiles : &posixFolders,
                 {}};
     std::string command;
+    bool folderGiven = false;  // --folder named the folder
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
         if (a == "--folder") {
@@ -83,10 +82,10 @@ int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostr
                 return EXIT_ERROR;
             }
             ctx.folder = argv[++i];
-            ctx.folderGiven = true;
+            folderGiven = true;
         } else if (a.rfind("--folder=", 0) == 0) {
             ctx.folder = a.substr(9);
-            ctx.folderGiven = true;
+            folderGiven = true;
         } else if (a == "--emulate") {
             ctx.emulate = true;
         } else if (command.empty() && !a.starts_with("-")) {
@@ -101,13 +100,14 @@ int run(const std::vector<std::string>& argv, const Invocation& setup, std::ostr
     }
     for (const auto& c : COMMANDS) {
         if (c.name != command) continue;
-        if (ctx.folderGiven) {
+        if (folderGiven) {
             // One folder holds everything.
             ctx.programFolder = ctx.folder;
             ctx.choice.folders = ProgramFolders::same(ctx.folder);
         } else {
-            ctx.choice = c.usesData ? prepareDataFolder(setup.exeFolder, ctx.env, *ctx.folderFiles)
-                                    : chooseDataFolder(setup.exeFolder, ctx.env, *ctx.folderFiles);
+            ctx.choice = c.usesData
+                             ? prepareDataFolder(setup.exeFolder, setup.env, *ctx.folderFiles)
+                             : chooseDataFolder(setup.exeFolder, setup.env, *ctx.folderFiles);
             ctx.folder = ctx.choice.folders.data;
             ctx.programFolder = ctx.choice.folders.program;
             if (c.usesData && !ctx.choice.problem.empty()) {

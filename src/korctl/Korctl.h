@@ -30,9 +30,6 @@ struct Context {
     bool emulate = false;  // --emulate: the virtual mouse instead of the real HID bus
     std::ostream& out;
     std::ostream& err;
-    bool folderGiven = false;  // --folder named the folder
-    // What decided the folders (doctor reports it).
-    UserEnvironment env;
     FolderFiles* folderFiles = nullptr;
     DataFolderChoice choice;
 };

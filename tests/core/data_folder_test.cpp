@@ -25,6 +25,13 @@
 namespace kor {
 namespace {
 
+// The marker as the package writes it: comment lines, then the folder it belongs to.
+std::string markerText(const std::filesystem::path& programFolder) {
+    return "# Installed program: each user's config.ini and macro files live in\n"
+           "# $XDG_DATA_HOME/kor-gmouse (~/.local/share/kor-gmouse).\n" +
+           programFolder.string() + "\n";
+}
+
 namespace fs = std::filesystem;
 using test::makeMacro;
 
@@ -142,7 +149,7 @@ TEST_F(DataFolderTest, WhereTheUsersFolderIs) {
 }
 
 TEST_F(DataFolderTest, AnInstalledFolderIsPerUserEvenForWhoMayWriteItButACopyIsNot) {
-    root.write(program / std::string(INSTALLED_MARKER), installedMarkerText(program));
+    root.write(program / std::string(INSTALLED_MARKER), markerText(program));
     const DataFolderChoice installed = prepareDataFolder(program, homeOf("ann"), files);
     EXPECT_TRUE(installed.perUser);
     EXPECT_EQ(installed.folders.data, dataOf("ann"));

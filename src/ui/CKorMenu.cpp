@@ -11,15 +11,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ui/QtRgb.h"
+
 namespace kor {
 
 namespace {
 
 constexpr const char* MENU_RESOURCE = ":/menus/menus.rc";
-
-QColor colourOf(KorRgb c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 KorMenuEntry entryOfOption(const QStyleOptionMenuItem& option) {
     KorMenuEntry entry;
@@ -116,7 +114,7 @@ void drawHighlight(QPainter& p, const QRect& item) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(item.adjusted(0, 0, -1, -1));
     const QRect inside = item.adjusted(1, 1, -1, -1);
-    const std::vector<KorRgb> rows = korMenuGradient(item.height());
+    const std::vector<Rgb> rows = korMenuGradient(item.height());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         p.fillRect(QRect(inside.left(), inside.top() + static_cast<int>(k), inside.width(), 1),
                    colourOf(rows[k]));

@@ -11,19 +11,13 @@
 #include "config/SkinPictures.h"
 #include "ui/logic/LedPreview.h"
 #include "ui/logic/PageController.h"
+#include "ui/logic/Rgb.h"
 
 // What one frame of the main window shows: the pictures its items are copied from, the DPI
 // cells filled in the level colours and the labels with their places and colours. Planned
 // without Qt; the window's painter carries the plan out.
 
 namespace kor {
-
-struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // Fill colours of the DPI grid rows, levels 0 ... 3: blue, pink, red, purple.
 inline constexpr std::array<Rgb, 4> LEVEL_COLOURS = {

@@ -56,7 +56,7 @@ class Planner {
     void mainPage() {
         using namespace mainitem;
         const int level = s_.DPI_LEVEL;
-        if (level >= 0 && level < DPI_LEVELS) copy(layouts_.mainItems, dpiSelect(level), Down);
+        if (isDpiLevel(level)) copy(layouts_.mainItems, dpiSelect(level), Down);
         for (int l = 0; l < DPI_LEVELS; ++l) {
             const auto L = static_cast<std::size_t>(l);
             // A step above 11 from a hand-edited file is used as 11, as the mouse is sent.
@@ -90,8 +90,7 @@ class Planner {
             copy(layouts_.advancedItems, WHEEL_SPEED_FIRST + s_.WHEEL_SPEED, Down);
         }
         const SkinItem& bar = layouts_.advancedItems[FIRE_TIME_BAR];
-        const auto fire =
-            static_cast<std::int64_t>(std::clamp<int>(s_.FIRE_TIME, 0, FIRE_TIME_MAX));
+        const auto fire = static_cast<std::int64_t>(usedFireTime(s_.FIRE_TIME));
         const auto width = static_cast<std::int32_t>(fire * std::max(bar.width, 0) / FIRE_TIME_MAX);
         if (width > 0) {
             plan_.ops.push_back({FrameOp::Kind::Copy, Down, {bar.x, bar.y, width, bar.height}, {}});
@@ -119,10 +118,10 @@ class Planner {
     void frameItems() {
         using namespace mainitem;
         const ControllerState& c = in_.controller;
-        const int profileTab = in_.currentProfile + PROFILE_TAB_FIRST - 1;
+        const int currentTab = profileTab(in_.currentProfile);
         const int pageTab = PAGE_TAB_MAIN + static_cast<int>(c.page);
         for (int i = FRAME_FIRST; i <= FRAME_LAST; ++i) {
-            if (i == profileTab) {
+            if (i == currentTab) {
                 copy(layouts_.mainItems, i, Down);
             } else if (i == c.mainHover) {
                 copy(layouts_.mainItems, i, c.itemPressed ? Down : FramePicture::Over);
@@ -189,10 +188,9 @@ class Planner {
         if (i == colouritem::DPI_READOUT) {
             // The DPI of the applied code of the current level; none for a level outside 0 ... 3.
             const int level = s_.DPI_LEVEL;
-            text = level >= 0 && level < DPI_LEVEL_COUNT
-                       ? std::to_string(
-                             DpiOfCode(in_.appliedDpiCodes[static_cast<std::size_t>(level)]))
-                       : std::string();
+            text = isDpiLevel(level) ? std::to_string(DpiOfCode(
+                                           in_.appliedDpiCodes[static_cast<std::size_t>(level)]))
+                                     : std::string();
         }
         plan_.labels.push_back({std::move(text), rectOf(item), LabelAlign::Centred, LABEL_WHITE});
     }

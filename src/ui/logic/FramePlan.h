@@ -86,7 +86,8 @@ struct FrameInputs {
     int downCount = 0;
     int upCount = 0;
     bool selectedMacroRepeats = false;
-    // Names of user macro slots 0 ... 11 (the button rows show them for codes 41 ... 52).
+    // Names of user macro slots 0 ... 11: the main page's button rows show them for codes
+    // 41 ... 52; no other page reads them.
     std::array<std::string, 12> userMacroNames{};
 };
 

@@ -230,7 +230,7 @@ void MainWindowLogic::switchLanguage(int language) {
     stopRecording();
     state_.model.language = language;
     // A failed write is not reported: the next start simply uses the old language.
-    state_.ini.set(state_.config.configPath(), INIT_SECTION, VER_SEL_KEY, std::to_string(language));
+    state_.config.saveLanguage(language);
     loadLayouts();
     if (ended_) return;
     // The old language's macros are not saved first; the editor saves as it goes.

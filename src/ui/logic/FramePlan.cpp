@@ -16,6 +16,18 @@ FrameRect rectOf(const SkinItem& item) {
     return {item.x, item.y, item.width, item.height};
 }
 
+// The label of a button row holding function `code`: the function's name for codes 0 ... 40,
+// the user macro slot's name for 41 ... 52, nothing otherwise.
+std::string buttonRowText(const FrameInputs& in, std::int32_t code) {
+    if (code >= NO_FUNCTION && code <= COMMAND_PROMPT_CODE) {
+        return in.layouts->functionNames[static_cast<std::size_t>(code)];
+    }
+    if (isUserMacroCode(code)) {
+        return in.userMacroNames[static_cast<std::size_t>(code - FIRST_USER_MACRO_CODE)];
+    }
+    return {};
+}
+
 // Builds the ops of one frame; every item index is checked against its table, so a value from
 // a hand-edited file never reaches outside one.
 class Planner {
@@ -152,8 +164,9 @@ class Planner {
 
     void mainLabel(int k) {
         const SkinItem& item = layouts_.mainItems[static_cast<std::size_t>(k)];
-        if (k >= mainitem::BUTTON_ROW_FIRST && k <= mainitem::BUTTON_ROW_LAST &&
-            in_.controller.page == Page::Main) {
+        // The button rows come after the frame's items: labels() asks for them on the main
+        // page only.
+        if (k >= mainitem::BUTTON_ROW_FIRST && k <= mainitem::BUTTON_ROW_LAST) {
             const auto button = static_cast<std::size_t>(k - mainitem::BUTTON_ROW_FIRST);
             plan_.labels.push_back({buttonRowText(in_, s_.K[button]), rectOf(item),
                                     LabelAlign::LeftInset,
@@ -221,16 +234,6 @@ std::string_view pictureFileOf(Page page, FramePicture picture) {
             break;
     }
     return pictures.normal;
-}
-
-std::string buttonRowText(const FrameInputs& in, std::int32_t code) {
-    if (code >= NO_FUNCTION && code <= COMMAND_PROMPT_CODE) {
-        return in.layouts->functionNames[static_cast<std::size_t>(code)];
-    }
-    if (isUserMacroCode(code)) {
-        return in.userMacroNames[static_cast<std::size_t>(code - FIRST_USER_MACRO_CODE)];
-    }
-    return {};
 }
 
 FramePlan planFrame(const FrameInputs& in) {

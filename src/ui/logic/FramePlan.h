@@ -93,8 +93,4 @@ struct FrameInputs {
 
 FramePlan planFrame(const FrameInputs& in);
 
-// The label of button row `button` for its function code: the function's name for codes
-// 0 ... 40, the user macro slot's name for 41 ... 52, nothing otherwise.
-std::string buttonRowText(const FrameInputs& in, std::int32_t code);
-
 }  // namespace kor

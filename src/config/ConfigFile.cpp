@@ -173,6 +173,10 @@ bool ConfigFile::saveCurConfig() {
                     std::to_string(model_.currentProfile.load()));
 }
 
+bool ConfigFile::saveLanguage(int language) {
+    return ini_.set(configPath_, INIT_SECTION, VER_SEL_KEY, std::to_string(language));
+}
+
 void ConfigFile::readStartupKeys() {
     model_.currentProfile = startupProfile(ini_, configPath_);
     model_.language = readLanguage(ini_, configPath_);

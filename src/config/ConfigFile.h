@@ -126,6 +126,8 @@ class ConfigFile {
 
     // Writes currentProfile into Init/CurConfig of config.ini (the first step of applying).
     bool saveCurConfig();
+    // Writes `language` into Init/VER_SEL of config.ini, for the next start.
+    bool saveLanguage(int language);
 
     // Start-up: currentProfile from CurConfig (profile 1 when it names no user profile),
     // language from VER_SEL, then that profile.

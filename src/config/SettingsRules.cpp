@@ -9,11 +9,12 @@ namespace {
 bool validButton(int button) {
     return button >= 0 && button < BUTTON_COUNT;
 }
-bool validLevel(int level) {
-    return level >= 0 && level < DPI_LEVEL_COUNT;
-}
 
 }  // namespace
+
+bool isDpiLevel(int level) {
+    return level >= 0 && level < DPI_LEVEL_COUNT;
+}
 
 int usedDpiStep(int stepIndex) {
     return std::clamp(stepIndex, 0, DPI_STEPS - 1);
@@ -84,11 +85,11 @@ bool isOnlyLeftClick(const MouseSettings& s, int button) {
 }
 
 bool isDpiLevelEnabled(const MouseSettings& s, int level) {
-    return validLevel(level) && s.DPI_SET_EN[static_cast<std::size_t>(level)] != 0;
+    return isDpiLevel(level) && s.DPI_SET_EN[static_cast<std::size_t>(level)] != 0;
 }
 
 void toggleDpiLevel(MouseSettings& s, int level) {
-    if (!validLevel(level)) return;
+    if (!isDpiLevel(level)) return;
     auto& enabled = s.DPI_SET_EN[static_cast<std::size_t>(level)];
     if (enabled == 0) {
         enabled = 1;

@@ -16,6 +16,9 @@ inline constexpr int FIRE_TIME_MAX = 300;
 // Windows pointer speed of each DPI_SPEED step 0 ... 9.
 inline constexpr std::array<int, 10> POINTER_SPEEDS = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18};
 
+// Whether `level` is one of the DPI levels 0 ... 3; a hand-edited file may hold any number.
+bool isDpiLevel(int level);
+
 // The LED mode actually used for a stored LED_STATUS (0 ... 3), for painting and previews.
 int usedLedMode(int mode);
 // The DPI step index actually used for a stored DPI_SET value (0 ... 11).

@@ -169,12 +169,7 @@ void MacroEditor::rebuildMacroList() {
 }
 
 void MacroEditor::refreshMacroLines() {
-    const UserMacros data = p_.table.contents();
-    const int count = definedCount();
-    view_.macroLines.clear();
-    for (int i = 0; i < count; ++i)
-        view_.macroLines.push_back(
-            utf16ToUtf8(data.records[static_cast<std::size_t>(i)].nameText()));
+    view_.macroLines = p_.table.read([](const UserMacros& m) { return definedMacroNames(m); });
 }
 
 // The selection-change action: the line becomes the selected macro, its name goes into the

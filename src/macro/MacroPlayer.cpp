@@ -38,7 +38,7 @@ void MacroPlayer::serve(const Trigger& trigger, std::stop_token stop) {
 
         if (model.dpiTracking[i] != 0) {
             // The mouse reports the level it switched to; anything else is not a level.
-            if (trigger.state < DPI_LEVEL_COUNT) {
+            if (isDpiLevel(trigger.state)) {
                 model.settings.DPI_LEVEL = trigger.state;
                 if (s_.repaint) s_.repaint();
                 s_.config.saveDpiLevel(s_.config.configPath(), model.currentProfile);

@@ -1,5 +1,6 @@
 #include "macro/MacroRecord.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace kor {
@@ -32,6 +33,20 @@ std::array<std::uint8_t, MACRO_RECORD_SIZE> MacroRecord::toBytes() const {
 
 MacroRecord MacroRecord::fromBytes(const std::array<std::uint8_t, MACRO_RECORD_SIZE>& bytes) {
     return std::bit_cast<MacroRecord>(bytes);
+}
+
+std::string userMacroName(const UserMacros& m, std::size_t slot) {
+    if (slot >= m.records.size()) return {};
+    return utf16ToUtf8(m.records[slot].nameText());
+}
+
+std::vector<std::string> definedMacroNames(const UserMacros& m) {
+    const auto count = static_cast<std::size_t>(
+        std::clamp(static_cast<int>(m.count), 0, static_cast<int>(UserMacros::CAPACITY)));
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) names.push_back(userMacroName(m, i));
+    return names;
 }
 
 }  // namespace kor

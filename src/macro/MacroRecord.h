@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/Utf.h"
 
@@ -90,6 +91,14 @@ struct UserMacros {
     std::int16_t count = 0;                       // defined macros 0 ... 12
     std::int32_t currentMacro = 0;                // the macro the editor shows
 };
+
+// The name of user macro slot `slot` in UTF-8: a defined macro's, or the name a freed slot
+// kept; empty outside 0 ... 11.
+std::string userMacroName(const UserMacros& m, std::size_t slot);
+
+// The names of the defined user macros in table order, UTF-8; a count outside 0 ... 12 from a
+// file is taken as the nearest of them.
+std::vector<std::string> definedMacroNames(const UserMacros& m);
 
 // The contents of the built-in macro table.
 struct BuiltInMacros {

@@ -11,15 +11,13 @@
 #include <algorithm>
 #include <string_view>
 
+#include "ui/QtRgb.h"
+
 namespace kor {
 
 namespace {
 
 constexpr const char* MENU_RESOURCE = ":/menus/menus.rc";
-
-QColor colourOf(KorRgb c) {
-    return QColor(c.r, c.g, c.b);
-}
 
 KorMenuEntry entryOfOption(const QStyleOptionMenuItem& option) {
     KorMenuEntry entry;
@@ -116,7 +114,7 @@ void drawHighlight(QPainter& p, const QRect& item) {
     p.setBrush(Qt::NoBrush);
     p.drawRect(item.adjusted(0, 0, -1, -1));
     const QRect inside = item.adjusted(1, 1, -1, -1);
-    const std::vector<KorRgb> rows = korMenuGradient(item.height());
+    const std::vector<Rgb> rows = korMenuGradient(item.height());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         p.fillRect(QRect(inside.left(), inside.top() + static_cast<int>(k), inside.width(), 1),
                    colourOf(rows[k]));
@@ -192,24 +190,24 @@ void CKorMenu::clearMenus() {
 
 void CKorMenu::load(const MenuDefinition& menu) {
     clearMenus();
+    items_ = korMenuEntries(menu);
     addItems(this, menu.items);
 }
 
 void CKorMenu::addItems(QMenu* menu, const std::vector<MenuItemDefinition>& items) {
+    // The actions are made in the order of the table's entries: depth first.
     for (const MenuItemDefinition& item : items) {
+        const KorMenuEntry& entry = items_.at(actions_.size());
         QAction* action = nullptr;
         switch (item.kind) {
             case MenuItemDefinition::Kind::Command:
-                items_.push_back({item.text, item.id});
-                action = menu->addAction(QString::fromStdString(item.text));
+                action = menu->addAction(QString::fromStdString(entry.text));
                 break;
             case MenuItemDefinition::Kind::Separator:
-                items_.push_back({item.text, KorMenuEntry::SEPARATOR_ID});
                 action = menu->addSeparator();
                 break;
             case MenuItemDefinition::Kind::Popup: {
-                items_.push_back({item.text, KorMenuEntry::POPUP_ID});
-                auto* sub = new QMenu(QString::fromStdString(item.text), this);
+                auto* sub = new QMenu(QString::fromStdString(entry.text), this);
                 sub->setStyle(style_.get());
                 sub->setFont(font());
                 subMenus_.push_back(sub);
@@ -217,7 +215,7 @@ void CKorMenu::addItems(QMenu* menu, const std::vector<MenuItemDefinition>& item
                 break;
             }
         }
-        action->setData(items_.back().id);
+        action->setData(entry.id);
         actions_.push_back(action);
         if (item.kind == MenuItemDefinition::Kind::Popup) {
             addItems(action->menu(), item.items);

@@ -29,9 +29,8 @@ class CKorMenu : public QMenu {
     // and grows with the menu, whatever its size.
     void load(const MenuDefinition& menu);
 
-    // Entries in use, and the table itself (depth-first order).
+    // Entries in use.
     int itemCount() const { return static_cast<int>(items_.size()); }
-    const std::vector<KorMenuEntry>& items() const { return items_; }
     // The entry of an action of this menu or of one of its sub-menus; null for any other.
     const KorMenuEntry* entryOf(const QAction* action) const;
 
@@ -48,11 +47,12 @@ class CKorMenu : public QMenu {
 
   private:
     void clearMenus();
+    // Makes the actions of `items` in `menu`, each with the data of its entry in items_.
     void addItems(QMenu* menu, const std::vector<MenuItemDefinition>& items);
 
     std::unique_ptr<QStyle> style_;
-    std::vector<KorMenuEntry> items_;
-    std::vector<QAction*> actions_;  // the action of each entry
+    std::vector<KorMenuEntry> items_;  // korMenuEntries of the loaded menu
+    std::vector<QAction*> actions_;    // the action of each entry
     std::vector<QMenu*> subMenus_;
 };
 

@@ -5,16 +5,14 @@
 #include <QPainter>
 #include <QString>
 
+#include "ui/QtRgb.h"
+
 namespace kor {
 
 namespace {
 
 QRect rectOf(const FrameRect& r) {
     return QRect(r.x, r.y, r.width, r.height);
-}
-
-QColor colourOf(Rgb c) {
-    return QColor(c.r, c.g, c.b);
 }
 
 }  // namespace

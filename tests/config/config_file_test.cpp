@@ -304,6 +304,15 @@ TEST_F(ConfigFileTest, SaveCurConfigWritesTheCurrentProfile) {
     EXPECT_EQ(readLanguage(ini, config), 1);
 }
 
+TEST_F(ConfigFileTest, SaveLanguageWritesVerSelOnly) {
+    write(config, "[Init]\nCurConfig=3\nVER_SEL=1\n");
+    EXPECT_TRUE(cfg->saveLanguage(0));
+    EXPECT_EQ(readLanguage(ini, config), 0);
+    EXPECT_EQ(readCurConfig(ini, config), 3);
+    EXPECT_TRUE(cfg->saveLanguage(1));
+    EXPECT_EQ(readLanguage(ini, config), 1);
+}
+
 // config.ini with factory sections 2 ... 5 (FIRE_TIME 100 + n) and CfgReset_EN5 (FIRE_TIME 555).
 std::string factoryFile(int language, int currentProfile) {
     std::string text = "[Init]\nCurConfig=" + std::to_string(currentProfile) +

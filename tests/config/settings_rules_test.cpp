@@ -59,6 +59,11 @@ TEST(SettingsTables, OutOfRangeStepsLedModesAndFireTimesUseTheNearestValidValue)
     for (auto [stored, used] : fireTimes) EXPECT_EQ(usedFireTime(stored), used) << stored;
 }
 
+TEST(SettingsTables, DpiLevelsAreZeroToThree) {
+    for (const int level : {0, 1, 2, 3}) EXPECT_TRUE(isDpiLevel(level)) << level;
+    for (const int level : {-1, 4, 255, INT_MIN, INT_MAX}) EXPECT_FALSE(isDpiLevel(level)) << level;
+}
+
 TEST(SettingsRules, ResetDefaultsKeepMacroMode) {
     for (int macroMode : {0, 1, 7}) {
         MouseSettings s;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "macro/MacroRecord.h"
 
@@ -104,6 +105,29 @@ TEST(Utf, ConvertsBothWaysAndReplacesBrokenText) {
                           "b\xE5"),
               u"a\uFFFDb\uFFFD");
     EXPECT_EQ(utf8ToUtf16("\xC0\x80"), u"\uFFFD\uFFFD");  // overlong: each byte replaced
+}
+
+TEST(UserMacros, NamesOfSlotsAndOfTheDefinedMacrosInUtf8) {
+    UserMacros m;
+    m.records[0].setName(u"宏 one");
+    m.records[1].setName(u"two");
+    m.records[11].setName(u"freed");  // a slot past the defined ones keeps its old name
+    m.count = 2;
+    EXPECT_EQ(userMacroName(m, 0), "宏 one");
+    EXPECT_EQ(userMacroName(m, 11), "freed");
+    EXPECT_EQ(userMacroName(m, 12), "");
+    EXPECT_EQ(definedMacroNames(m), (std::vector<std::string>{"宏 one", "two"}));
+    m.count = 0;
+    EXPECT_TRUE(definedMacroNames(m).empty());
+    // A count outside 0 ... 12 from a file: the nearest.
+    m.count = -3;
+    EXPECT_TRUE(definedMacroNames(m).empty());
+    m.count = 40;
+    const std::vector<std::string> all = definedMacroNames(m);
+    ASSERT_EQ(all.size(), 12u);
+    EXPECT_EQ(all[1], "two");
+    EXPECT_EQ(all[5], "");
+    EXPECT_EQ(all[11], "freed");
 }
 
 TEST(MacroTable, SnapshotOutsideTheTableIsBlank) {

@@ -16,6 +16,18 @@ FrameRect rectOf(const SkinItem& item) {
     return {item.x, item.y, item.width, item.height};
 }
 
+// The label of a button row holding function `code`: the function's name for codes 0 ... 40,
+// the user macro slot's name for 41 ... 52, nothing otherwise.
+std::string buttonRowText(const FrameInputs& in, std::int32_t code) {
+    if (code >= NO_FUNCTION && code <= COMMAND_PROMPT_CODE) {
+        return in.layouts->functionNames[static_cast<std::size_t>(code)];
+    }
+    if (isUserMacroCode(code)) {
+        return in.userMacroNames[static_cast<std::size_t>(code - FIRST_USER_MACRO_CODE)];
+    }
+    return {};
+}
+
 // Builds the ops of one frame; every item index is checked against its table, so a value from
 // a hand-edited file never reaches outside one.
 class Planner {
@@ -56,7 +68,7 @@ class Planner {
     void mainPage() {
         using namespace mainitem;
         const int level = s_.DPI_LEVEL;
-        if (level >= 0 && level < DPI_LEVELS) copy(layouts_.mainItems, dpiSelect(level), Down);
+        if (isDpiLevel(level)) copy(layouts_.mainItems, dpiSelect(level), Down);
         for (int l = 0; l < DPI_LEVELS; ++l) {
             const auto L = static_cast<std::size_t>(l);
             // A step above 11 from a hand-edited file is used as 11, as the mouse is sent.
@@ -90,8 +102,7 @@ class Planner {
             copy(layouts_.advancedItems, WHEEL_SPEED_FIRST + s_.WHEEL_SPEED, Down);
         }
         const SkinItem& bar = layouts_.advancedItems[FIRE_TIME_BAR];
-        const auto fire =
-            static_cast<std::int64_t>(std::clamp<int>(s_.FIRE_TIME, 0, FIRE_TIME_MAX));
+        const auto fire = static_cast<std::int64_t>(usedFireTime(s_.FIRE_TIME));
         const auto width = static_cast<std::int32_t>(fire * std::max(bar.width, 0) / FIRE_TIME_MAX);
         if (width > 0) {
             plan_.ops.push_back({FrameOp::Kind::Copy, Down, {bar.x, bar.y, width, bar.height}, {}});
@@ -119,10 +130,10 @@ class Planner {
     void frameItems() {
         using namespace mainitem;
         const ControllerState& c = in_.controller;
-        const int profileTab = in_.currentProfile + PROFILE_TAB_FIRST - 1;
+        const int currentTab = profileTab(in_.currentProfile);
         const int pageTab = PAGE_TAB_MAIN + static_cast<int>(c.page);
         for (int i = FRAME_FIRST; i <= FRAME_LAST; ++i) {
-            if (i == profileTab) {
+            if (i == currentTab) {
                 copy(layouts_.mainItems, i, Down);
             } else if (i == c.mainHover) {
                 copy(layouts_.mainItems, i, c.itemPressed ? Down : FramePicture::Over);
@@ -153,8 +164,9 @@ class Planner {
 
     void mainLabel(int k) {
         const SkinItem& item = layouts_.mainItems[static_cast<std::size_t>(k)];
-        if (k >= mainitem::BUTTON_ROW_FIRST && k <= mainitem::BUTTON_ROW_LAST &&
-            in_.controller.page == Page::Main) {
+        // The button rows come after the frame's items: labels() asks for them on the main
+        // page only.
+        if (k >= mainitem::BUTTON_ROW_FIRST && k <= mainitem::BUTTON_ROW_LAST) {
             const auto button = static_cast<std::size_t>(k - mainitem::BUTTON_ROW_FIRST);
             plan_.labels.push_back({buttonRowText(in_, s_.K[button]), rectOf(item),
                                     LabelAlign::LeftInset,
@@ -189,10 +201,9 @@ class Planner {
         if (i == colouritem::DPI_READOUT) {
             // The DPI of the applied code of the current level; none for a level outside 0 ... 3.
             const int level = s_.DPI_LEVEL;
-            text = level >= 0 && level < DPI_LEVEL_COUNT
-                       ? std::to_string(
-                             DpiOfCode(in_.appliedDpiCodes[static_cast<std::size_t>(level)]))
-                       : std::string();
+            text = isDpiLevel(level) ? std::to_string(DpiOfCode(
+                                           in_.appliedDpiCodes[static_cast<std::size_t>(level)]))
+                                     : std::string();
         }
         plan_.labels.push_back({std::move(text), rectOf(item), LabelAlign::Centred, LABEL_WHITE});
     }
@@ -223,16 +234,6 @@ std::string_view pictureFileOf(Page page, FramePicture picture) {
             break;
     }
     return pictures.normal;
-}
-
-std::string buttonRowText(const FrameInputs& in, std::int32_t code) {
-    if (code >= NO_FUNCTION && code <= COMMAND_PROMPT_CODE) {
-        return in.layouts->functionNames[static_cast<std::size_t>(code)];
-    }
-    if (isUserMacroCode(code)) {
-        return in.userMacroNames[static_cast<std::size_t>(code - FIRST_USER_MACRO_CODE)];
-    }
-    return {};
 }
 
 FramePlan planFrame(const FrameInputs& in) {

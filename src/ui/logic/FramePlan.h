@@ -11,19 +11,13 @@
 #include "config/SkinPictures.h"
 #include "ui/logic/LedPreview.h"
 #include "ui/logic/PageController.h"
+#include "ui/logic/Rgb.h"
 
 // What one frame of the main window shows: the pictures its items are copied from, the DPI
 // cells filled in the level colours and the labels with their places and colours. Planned
 // without Qt; the window's painter carries the plan out.
 
 namespace kor {
-
-struct Rgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // Fill colours of the DPI grid rows, levels 0 ... 3: blue, pink, red, purple.
 inline constexpr std::array<Rgb, 4> LEVEL_COLOURS = {
@@ -92,14 +86,11 @@ struct FrameInputs {
     int downCount = 0;
     int upCount = 0;
     bool selectedMacroRepeats = false;
-    // Names of user macro slots 0 ... 11 (the button rows show them for codes 41 ... 52).
+    // Names of user macro slots 0 ... 11: the main page's button rows show them for codes
+    // 41 ... 52; no other page reads them.
     std::array<std::string, 12> userMacroNames{};
 };
 
 FramePlan planFrame(const FrameInputs& in);
-
-// The label of button row `button` for its function code: the function's name for codes
-// 0 ... 40, the user macro slot's name for 41 ... 52, nothing otherwise.
-std::string buttonRowText(const FrameInputs& in, std::int32_t code);
 
 }  // namespace kor

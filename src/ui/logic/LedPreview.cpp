@@ -9,7 +9,7 @@ namespace kor {
 namespace {
 
 std::optional<int> levelColour(int level) {
-    if (level < 0 || level >= DPI_LEVEL_COUNT) return std::nullopt;
+    if (!isDpiLevel(level)) return std::nullopt;
     return level;
 }
 

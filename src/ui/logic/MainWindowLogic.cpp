@@ -1,11 +1,9 @@
 #include "ui/logic/MainWindowLogic.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "config/FileSets.h"
 #include "config/SettingsRules.h"
-#include "platform/Utf.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -232,7 +230,7 @@ void MainWindowLogic::switchLanguage(int language) {
     stopRecording();
     state_.model.language = language;
     // A failed write is not reported: the next start simply uses the old language.
-    state_.ini.set(state_.config.configPath(), INIT_SECTION, VER_SEL_KEY, std::to_string(language));
+    state_.config.saveLanguage(language);
     loadLayouts();
     if (ended_) return;
     // The old language's macros are not saved first; the editor saves as it goes.
@@ -283,15 +281,7 @@ void MainWindowLogic::openFunctionPopup(int item) {
 }
 
 std::vector<std::string> MainWindowLogic::userMacroNames() const {
-    std::vector<std::string> names;
-    state_.userMacros.read([&](const UserMacros& m) {
-        const int count =
-            std::clamp(static_cast<int>(m.count), 0, static_cast<int>(m.records.size()));
-        for (int i = 0; i < count; ++i) {
-            names.push_back(utf16ToUtf8(m.records[static_cast<std::size_t>(i)].nameText()));
-        }
-    });
-    return names;
+    return state_.userMacros.read([](const UserMacros& m) { return definedMacroNames(m); });
 }
 
 MenuDefinition MainWindowLogic::trayMenu(int language) const {
@@ -422,11 +412,14 @@ FrameInputs MainWindowLogic::frameInputs() const {
         in.upCount = view.upCount;
         in.selectedMacroRepeats = macroEditor_->repeatLook();
     }
-    state_.userMacros.read([&](const UserMacros& m) {
-        for (std::size_t i = 0; i < in.userMacroNames.size(); ++i) {
-            in.userMacroNames[i] = utf16ToUtf8(m.records[i].nameText());
-        }
-    });
+    // Only the main page's button rows show them; a slot freed by a delete still shows its name.
+    if (in.controller.page == Page::Main) {
+        state_.userMacros.read([&](const UserMacros& m) {
+            for (std::size_t i = 0; i < in.userMacroNames.size(); ++i) {
+                in.userMacroNames[i] = userMacroName(m, i);
+            }
+        });
+    }
     return in;
 }
 

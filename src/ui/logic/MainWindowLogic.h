@@ -42,9 +42,9 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     MainWindowLogic(const MainWindowLogic&) = delete;
     MainWindowLogic& operator=(const MainWindowLogic&) = delete;
 
-    // The start-up sequence, from the workers to the tray icon. False when the program ended
-    // during it (no mouse, a missing layout file); the orderly end has then run.
-    // The start-up sequence; without the mouse it shows the plug-in message, or ends quietly.
+    // The start-up sequence, from the workers to the tray icon; without the mouse it shows the
+    // plug-in message, or ends quietly. False when the program ended during it (no mouse, a
+    // missing layout file); the orderly end has then run.
     bool startUp(NoMouseAction noMouse = NoMouseAction::ShowPlugInMessage);
 
     // Pointer input on the window, in window pixels.
@@ -80,7 +80,6 @@ class MainWindowLogic final : public TrayListener, public ProgramEnd {
     bool ledPreviewRunning() const { return ledWorker_.running(); }
     // The names of the defined user macros, in table order (UTF-8).
     std::vector<std::string> userMacroNames() const;
-    const MenuResources& menus() const { return menus_; }
     // The tray menu of a language (nonzero: English); empty when the menus lack it.
     MenuDefinition trayMenu(int language) const;
     // The macro page's editor, made at start-up once the macros are loaded; null before. The

@@ -315,13 +315,13 @@ KorMenuItemSize measureKorMenuEntry(const KorMenuEntry& entry) {
         entry.id == KorMenuEntry::SEPARATOR_ID ? KOR_MENU_SEPARATOR_HEIGHT : KOR_MENU_ITEM_HEIGHT};
 }
 
-std::vector<KorRgb> korMenuGradient(int itemHeight) {
+std::vector<Rgb> korMenuGradient(int itemHeight) {
     const int rows = itemHeight - 2;  // inside the one-pixel frame
-    std::vector<KorRgb> out;
+    std::vector<Rgb> out;
     if (rows <= 0) return out;
     out.reserve(static_cast<std::size_t>(rows));
-    const KorRgb a = KOR_MENU_GRADIENT_TOP;
-    const KorRgb b = KOR_MENU_GRADIENT_BOTTOM;
+    const Rgb a = KOR_MENU_GRADIENT_TOP;
+    const Rgb b = KOR_MENU_GRADIENT_BOTTOM;
     for (int k = 0; k < rows; ++k) {
         out.push_back({channelAt(a.r, b.r, rows, k), channelAt(a.g, b.g, rows, k),
                        channelAt(a.b, b.b, rows, k)});

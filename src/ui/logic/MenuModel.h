@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/logic/Rgb.h"
+
 // The program's menus and strings as data (resources/menus/menus.rc), and the rules of the
 // owner-drawn menus (CKorMenu): the entry table, item measures and the highlight gradient.
 // No Qt here: tests drive these without widgets.
@@ -92,20 +94,13 @@ inline constexpr int KOR_MENU_PIXELS_PER_CHARACTER = 8;
 inline constexpr int KOR_MENU_TEXT_INDENT = 10;
 inline constexpr int KOR_MENU_SEPARATOR_INDENT = 25;
 
-struct KorRgb {
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    bool operator==(const KorRgb&) const = default;
-};
-
-inline constexpr KorRgb KOR_MENU_BACKGROUND = {0, 120, 153};
-inline constexpr KorRgb KOR_MENU_TEXT = {255, 255, 255};
-inline constexpr KorRgb KOR_MENU_GRADIENT_TOP = {0, 0, 255};
-inline constexpr KorRgb KOR_MENU_GRADIENT_BOTTOM = {0, 255, 255};
-inline constexpr KorRgb KOR_MENU_FRAME = {0, 0, 0};              // the default pen
-inline constexpr KorRgb KOR_MENU_SEPARATOR_LIGHT = {255, 0, 0};  // top and left edges
-inline constexpr KorRgb KOR_MENU_SEPARATOR_DARK = {0, 0, 255};   // bottom and right edges
+inline constexpr Rgb KOR_MENU_BACKGROUND = {0, 120, 153};
+inline constexpr Rgb KOR_MENU_TEXT = {255, 255, 255};
+inline constexpr Rgb KOR_MENU_GRADIENT_TOP = {0, 0, 255};
+inline constexpr Rgb KOR_MENU_GRADIENT_BOTTOM = {0, 255, 255};
+inline constexpr Rgb KOR_MENU_FRAME = {0, 0, 0};              // the default pen
+inline constexpr Rgb KOR_MENU_SEPARATOR_LIGHT = {255, 0, 0};  // top and left edges
+inline constexpr Rgb KOR_MENU_SEPARATOR_DARK = {0, 0, 255};   // bottom and right edges
 
 struct KorMenuItemSize {
     int width = 0;
@@ -119,7 +114,7 @@ KorMenuItemSize measureKorMenuEntry(const KorMenuEntry& entry);
 // The colours of the rows inside the highlight frame of an item `itemHeight` pixels high,
 // top first: a vertical gradient from blue to cyan whose per-row step is truncated toward
 // zero, so a 20-pixel item (18 rows) ends at (0, 238, 255).
-std::vector<KorRgb> korMenuGradient(int itemHeight);
+std::vector<Rgb> korMenuGradient(int itemHeight);
 
 // What a command id of the four menus asks for.
 enum class MenuCommandKind {

@@ -67,7 +67,7 @@ Steps PageController::press(WindowPoint p) {
     }
     switch (state_.page) {
         case Page::Main:
-            pressMainPage(p, steps);
+            pressMainPage(steps);
             break;
         case Page::Macro:
             pressMacroPage(p, steps);
@@ -79,7 +79,7 @@ Steps PageController::press(WindowPoint p) {
     return steps;
 }
 
-void PageController::pressMainPage(WindowPoint, Steps& steps) {
+void PageController::pressMainPage(Steps& steps) {
     using namespace mainitem;
     steps.push_back({StepKind::CloseFunctionPopup});
     const int item = state_.mainHover;

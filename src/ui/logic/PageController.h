@@ -100,7 +100,7 @@ class PageController {
 
   private:
     void trackHover(WindowPoint p, Steps& steps);
-    void pressMainPage(WindowPoint p, Steps& steps);
+    void pressMainPage(Steps& steps);
     void pressMacroPage(WindowPoint p, Steps& steps);
     void pressColourPage(Steps& steps);
     void goToPage(Page to, Steps& steps);

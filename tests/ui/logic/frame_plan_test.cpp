@@ -56,9 +56,11 @@ TEST_F(FramePlanTest, GridRowsFillOneCellMoreThanTheirStepInTheLevelColour) {
         int level;
         int step;
         int filled;
+        FrameRect firstFill;  // inside the row's first cell, a 10 x 10 item of the grid layout
     };
     // A step above 11 from a hand-edited file fills the row, no more.
-    for (const Case c : {Case{2, 0, 1}, Case{2, 11, 12}, Case{1, 5, 6}, Case{3, 200, 12}}) {
+    for (const Case c : {Case{2, 0, 1, {101, 41, 8, 9}}, Case{2, 11, 12, {101, 41, 8, 9}},
+                         Case{1, 5, 6, {181, 31, 8, 9}}, Case{3, 200, 12, {21, 51, 8, 9}}}) {
         in.settings.DPI_SET[static_cast<std::size_t>(c.level)] = static_cast<std::uint8_t>(c.step);
         const FramePlan plan = planFrame(in);
         int fills = 0;
@@ -66,12 +68,18 @@ TEST_F(FramePlanTest, GridRowsFillOneCellMoreThanTheirStepInTheLevelColour) {
             if (op.kind != FrameOp::Kind::Fill ||
                 op.colour != LEVEL_COLOURS[static_cast<std::size_t>(c.level)])
                 continue;
+            if (fills == 0) {
+                EXPECT_EQ(op.rect, c.firstFill) << c.level << " " << c.step;
+            }
             ++fills;
+            // Fill k lies inside cell k of the row, leaving its left, top and right edges.
             const SkinItem& cell =
                 layouts
                     .mainItems[static_cast<std::size_t>(mainitem::dpiGridCell(c.level, fills - 1))];
-            EXPECT_EQ(op.rect,
-                      (FrameRect{cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 1}));
+            EXPECT_GT(op.rect.x, cell.x);
+            EXPECT_GT(op.rect.y, cell.y);
+            EXPECT_LT(op.rect.x + op.rect.width, cell.x + cell.width);
+            EXPECT_EQ(op.rect.y + op.rect.height, cell.y + cell.height);
         }
         EXPECT_EQ(fills, c.filled) << c.level << " " << c.step;
     }

@@ -468,6 +468,26 @@ TEST(WindowPages, WebSiteItemOpensTheUserGuide) {
     EXPECT_EQ(fileUrlOf("/a b/ü.html"), "file:///a%20b/%C3%BC.html");
 }
 
+// The main page's button rows name the user macro slots, a slot freed by a delete too; the
+// popups list the defined macros only.
+TEST(WindowPages, MainPageFrameNamesEveryUserMacroSlot) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());
+    rig.state.userMacros.edit([](UserMacros& m) {
+        m.records[0].setName(u"宏 one");
+        m.records[11].setName(u"freed");
+        m.count = 1;
+    });
+    const FrameInputs in = rig.logic.frameInputs();
+    EXPECT_EQ(in.userMacroNames[0], "宏 one");
+    EXPECT_EQ(in.userMacroNames[11], "freed");
+    EXPECT_EQ(rig.logic.userMacroNames(), std::vector<std::string>{"宏 one"});
+    // No other page shows the button rows.
+    rig.clickMain(mainitem::PAGE_TAB_MACRO);
+    ASSERT_EQ(rig.logic.controller().page, Page::Macro);
+    for (const std::string& name : rig.logic.frameInputs().userMacroNames) EXPECT_EQ(name, "");
+}
+
 // The macro page's items reach the editor; import and export ask for a macro file first, and
 // neither asks while recording.
 TEST(WindowMacroPage, ItemsDriveTheEditorAndTheMacroFileDialogs) {

@@ -18,7 +18,7 @@
 namespace kor::popuptest {
 namespace {
 
-QColor rgb(KorRgb c) {
+QColor rgb(Rgb c) {
     return QColor(c.r, c.g, c.b);
 }
 
@@ -95,7 +95,7 @@ TEST(CKorMenu, HighlightIsAFramedGradientAndOtherItemsArePlain) {
         QPainter p(&image);
         drawKorMenuItem(p, image.rect(), {"", 1}, true, false, QFont());
     }
-    const std::vector<KorRgb> rows = korMenuGradient(20);
+    const std::vector<Rgb> rows = korMenuGradient(20);
     EXPECT_EQ(image.pixelColor(50, 0), rgb(KOR_MENU_FRAME));
     EXPECT_EQ(image.pixelColor(50, 19), rgb(KOR_MENU_FRAME));
     EXPECT_EQ(image.pixelColor(0, 10), rgb(KOR_MENU_FRAME));

@@ -132,16 +132,16 @@ TEST(KorMenuRules, ItemsMeasureEightPixelsPerCharacter) {
 }
 
 TEST(KorMenuRules, HighlightGradientStepsAreTruncated) {
-    const std::vector<KorRgb> rows = korMenuGradient(20);
+    const std::vector<Rgb> rows = korMenuGradient(20);
     ASSERT_EQ(rows.size(), 18u);
-    EXPECT_EQ(rows.front(), (KorRgb{0, 0, 255}));
-    EXPECT_EQ(rows[1], (KorRgb{0, 14, 255}));
-    EXPECT_EQ(rows.back(), (KorRgb{0, 238, 255}));
+    EXPECT_EQ(rows.front(), (Rgb{0, 0, 255}));
+    EXPECT_EQ(rows[1], (Rgb{0, 14, 255}));
+    EXPECT_EQ(rows.back(), (Rgb{0, 238, 255}));
     EXPECT_TRUE(korMenuGradient(2).empty());
     EXPECT_TRUE(korMenuGradient(1).empty());
     // A taller item still stays within the channel's range.
-    EXPECT_EQ(korMenuGradient(3).back(), (KorRgb{0, 0, 255}));
-    EXPECT_EQ(korMenuGradient(52).back(), (KorRgb{0, 245, 255}));  // step 5, 49 steps
+    EXPECT_EQ(korMenuGradient(3).back(), (Rgb{0, 0, 255}));
+    EXPECT_EQ(korMenuGradient(52).back(), (Rgb{0, 245, 255}));  // step 5, 49 steps
 }
 
 TEST(KorMenuRules, TheEntryTableHoldsEveryItemOfABigMenu) {

@@ -8,6 +8,7 @@
 
 #include "config/SkinPictures.h"
 #include "ui/CSubMenuDlg.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -148,7 +149,7 @@ std::vector<QString> CMenuDlg::entryTexts(int groupRow) const {
         } else {
             const auto index = static_cast<std::size_t>(group->base + d);
             texts.push_back(index < setup_.functionNames.size()
-                                ? popuppaint::fromUtf8(setup_.functionNames[index])
+                                ? toQString(setup_.functionNames[index])
                                 : QString());
         }
     }
@@ -167,9 +168,8 @@ void CMenuDlg::paintEvent(QPaintEvent*) {
     p.setFont(setup_.font);
     for (int row = 1; row <= m.rows; ++row) {
         p.setPen(row == hover ? popuppaint::TEXT_HOVER : popuppaint::TEXT_NORMAL);
-        popuppaint::drawCentredText(
-            p, QRect(0, (row - 1) * m.rowHeight, m.width, m.rowHeight),
-            popuppaint::fromUtf8(setup_.functionNames[static_cast<std::size_t>(row)]));
+        popuppaint::drawCentredText(p, QRect(0, (row - 1) * m.rowHeight, m.width, m.rowHeight),
+                                    toQString(setup_.functionNames[static_cast<std::size_t>(row)]));
     }
 }
 

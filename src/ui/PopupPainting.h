@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QString>
 #include <functional>
-#include <string>
 #include <string_view>
 
 #include "ui/logic/PopupLogic.h"
@@ -41,10 +40,6 @@ namespace popuppaint {
 inline const QColor FALLBACK_BACKGROUND{0, 120, 153};
 inline const QColor TEXT_NORMAL{255, 255, 255};
 inline const QColor TEXT_HOVER{255, 0, 0};
-
-inline QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Fills `size` with the picture from (0, 0); rows below the picture repeat its last row, and
 // with no picture the fallback colour is drawn.

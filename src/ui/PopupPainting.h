@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "ui/logic/PopupLogic.h"
@@ -51,6 +52,13 @@ void copyArea(QPainter& p, const QImage& look, const QRect& area);
 // Draws one line of text centred in `area` the way the skinned windows place their labels:
 // x = left + (width - text width) / 2, y = top + (height - text height) / 2.
 void drawCentredText(QPainter& p, const QRect& area, const QString& text);
+
+// Draws a popup of `m.rows` rows into `size`: the normal picture (drawBase), row `hoverRow`
+// (from 1) copied from the over picture, or the down picture while `pressed`, and the text of
+// each row centred in it in `font`, red in the hovered row and white elsewhere. Row r shows
+// texts[r - 1]; rows beyond the texts show none.
+void drawRows(QPainter& p, QSize size, const PopupPictures& pictures, const PopupMetrics& m,
+              int hoverRow, bool pressed, const QFont& font, std::span<const QString> texts);
 
 }  // namespace popuppaint
 

@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,70 @@ namespace {
 
 int rowY(int row) {
     return (row - 1) * ROW + ROW / 2;
+}
+
+// The pixels of `area` of exactly `colour`: how many, and the columns they span.
+struct Ink {
+    int count = 0;
+    int left = 0;
+    int right = -1;
+};
+Ink inkIn(const QImage& image, const QRect& area, QColor colour) {
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) != colour) continue;
+            ink.left = ink.count == 0 ? x : std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ++ink.count;
+        }
+    }
+    return ink;
+}
+
+// Both popups draw their rows the same way: the hovered row in the over look (down while
+// pressed), each text centred in its row, red when hovered and white otherwise.
+TEST(PopupRows, HoveredRowTakesItsLookAndRedTextOthersWhiteText) {
+    const auto plain = [](QColor c) {
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(c);
+        return image;
+    };
+    const QColor normal(0, 0, 128), over(0, 128, 0), down(128, 128, 0);
+    const PopupPictures pictures{QImage(), plain(normal), plain(over), plain(down)};
+    const PopupMetrics m{60, 20, 3, 61};
+    QFont font;
+    font.setPixelSize(14);
+    font.setStyleStrategy(QFont::NoAntialias);  // some pixels fully in the pen's colour
+    const std::vector<QString> texts = {QStringLiteral("MM"), QStringLiteral("MM")};
+    const auto row = [](int r) { return QRect(0, (r - 1) * 20, 60, 20); };
+    const QColor red(255, 0, 0), white(255, 255, 255);
+
+    QImage image(60, 61, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        popuppaint::drawRows(p, image.size(), pictures, m, 1, false, font, texts);
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), over);
+    EXPECT_EQ(image.pixelColor(1, 21), normal);
+    EXPECT_EQ(image.pixelColor(1, 60), normal);  // the line below the rows
+    const Ink hovered = inkIn(image, row(1), red);
+    EXPECT_GT(hovered.count, 0);
+    EXPECT_EQ(inkIn(image, row(1), white).count, 0);
+    EXPECT_NEAR((hovered.left + hovered.right) / 2.0, 30, 3);  // centred
+    EXPECT_GT(inkIn(image, row(2), white).count, 0);
+    EXPECT_EQ(inkIn(image, row(2), red).count, 0);
+    // Row 3 has no text.
+    EXPECT_EQ(inkIn(image, row(3), white).count + inkIn(image, row(3), red).count, 0);
+
+    {
+        QPainter p(&image);
+        popuppaint::drawRows(p, image.size(), pictures, m, 2, true, font, texts);
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), normal);
+    EXPECT_EQ(image.pixelColor(1, 21), down);
+    EXPECT_GT(inkIn(image, row(1), white).count, 0);
+    EXPECT_GT(inkIn(image, row(2), red).count, 0);
 }
 
 class FunctionPopupTest : public ::testing::Test {

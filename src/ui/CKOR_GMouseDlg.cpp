@@ -82,12 +82,10 @@ void CKOR_GMouseDlg::skinChanged() {
     pictures_.clear();
 }
 
-const QImage& CKOR_GMouseDlg::composeFrame() {
-    if (logic_ && !frame_.isNull()) {
-        const FrameInputs inputs = logic_->frameInputs();
-        paintFrame(frame_, planFrame(inputs), pictures_, fonts_.of(inputs.language));
-    }
-    return frame_;
+void CKOR_GMouseDlg::composeFrame() {
+    if (!logic_ || frame_.isNull()) return;
+    const FrameInputs inputs = logic_->frameInputs();
+    paintFrame(frame_, planFrame(inputs), pictures_, fonts_.of(inputs.language));
 }
 
 void CKOR_GMouseDlg::paintEvent(QPaintEvent* event) {

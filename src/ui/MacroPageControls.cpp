@@ -112,6 +112,11 @@ MacroEditor* MacroPageControls::editor() const {
     return hooks_.editor ? hooks_.editor() : nullptr;
 }
 
+std::array<QWidget*, 4> MacroPageControls::controls() const {
+    return {repeatCountEdit_.data(), macroNameEdit_.data(), macroListBox_.data(),
+            eventListBox_.data()};
+}
+
 void MacroPageControls::create(const SkinLayouts& layouts) {
     destroy();
     repeatCountEdit_ = makeEdit(window_, "repeatCountEdit", REPEAT_COUNT_EDIT_ID,
@@ -125,10 +130,7 @@ void MacroPageControls::create(const SkinLayouts& layouts) {
                                                toQRect(layouts.eventListRect));
     const QPalette palette = childControlPalette();
     const QFont font = hooks_.labelFont ? hooks_.labelFont() : window_.font();
-    for (QWidget* control :
-         {static_cast<QWidget*>(repeatCountEdit_.data()),
-          static_cast<QWidget*>(macroNameEdit_.data()), static_cast<QWidget*>(macroListBox_.data()),
-          static_cast<QWidget*>(eventListBox_.data())}) {
+    for (QWidget* control : controls()) {
         control->setPalette(palette);
         control->setAutoFillBackground(true);
         control->setFont(font);
@@ -185,10 +187,7 @@ void MacroPageControls::destroy() {
         events.editFocusLost = nullptr;
     }
     // Made and destroyed from the window's own events, never from one of theirs.
-    for (QWidget* control :
-         {static_cast<QWidget*>(repeatCountEdit_.data()),
-          static_cast<QWidget*>(macroNameEdit_.data()), static_cast<QWidget*>(macroListBox_.data()),
-          static_cast<QWidget*>(eventListBox_.data())}) {
+    for (QWidget* control : controls()) {
         if (control == nullptr) continue;
         control->disconnect(this);
         delete control;
@@ -228,10 +227,7 @@ void MacroPageControls::update() {
         // The label font of the language, as the language may change on the page.
         if (hooks_.labelFont) {
             const QFont font = hooks_.labelFont();
-            for (QWidget* control : {static_cast<QWidget*>(repeatCountEdit_.data()),
-                                     static_cast<QWidget*>(macroNameEdit_.data()),
-                                     static_cast<QWidget*>(macroListBox_.data()),
-                                     static_cast<QWidget*>(eventListBox_.data())}) {
+            for (QWidget* control : controls()) {
                 if (control->font() != font) control->setFont(font);
             }
         }

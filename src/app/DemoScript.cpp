@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "app/Program.h"
+#include "config/FunctionCodes.h"
+#include "config/SettingsRules.h"
 #include "config/SkinItems.h"
 #include "ui/CMenuDlg.h"
 #include "ui/CSubMenuDlg.h"
@@ -77,16 +79,6 @@ void saveScreenUnder(Program& program, const QString& file,
     std::fflush(stdout);
 }
 
-void saveScreenUnderWindow(Program& program, const QString& file) {
-    saveScreenUnder(program, file);
-}
-
-void moveOver(QWidget& widget, QPoint at) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&widget, &event);
-}
-
 // Opens the function popup of button 2 and, in it, the group of the consumer keys with one
 // entry under the pointer; true when the popup opened.
 bool openPopupWithGroup(Program& program) {
@@ -94,11 +86,13 @@ bool openPopupWithGroup(Program& program) {
     CMenuDlg* popup = program.window().functionPopup();
     if (popup == nullptr) return false;
     const int rowHeight = popup->logic().metrics().rowHeight;
-    moveOver(*popup, QPoint(popup->width() / 2, (GROUP_ROW - 1) * rowHeight + rowHeight / 2));
+    send(*popup, QEvent::MouseMove,
+         QPoint(popup->width() / 2, (GROUP_ROW - 1) * rowHeight + rowHeight / 2), Qt::NoButton);
     if (CSubMenuDlg* group = popup->subPopup()) {
         const int entryHeight = group->logic().metrics().rowHeight;
-        moveOver(*group,
-                 QPoint(group->width() / 2, (GROUP_ENTRY - 1) * entryHeight + entryHeight / 2));
+        send(*group, QEvent::MouseMove,
+             QPoint(group->width() / 2, (GROUP_ENTRY - 1) * entryHeight + entryHeight / 2),
+             Qt::NoButton);
     }
     return true;
 }
@@ -113,28 +107,33 @@ void savePopup(Program& program, const QString& file) {
     popup->close();
 }
 
-// Clicks the row of the only left-click button: the warning dialog comes up (a modal run), is
-// pictured and answered with Cancel.
+// Clicks the row of the button holding the left click; when no other button holds it, the
+// warning dialog comes up (a modal run), is pictured and answered with Cancel.
 void saveWarning(Program& program, const QString& file) {
+    const MouseSettings& settings = program.state().model.settings;
+    int leftClick = 0;
+    for (int b = 0; b < BUTTON_COUNT; ++b) {
+        if (settings.K[static_cast<std::size_t>(b)] == LEFT_CLICK) {
+            leftClick = b;
+            break;
+        }
+    }
+    if (!isOnlyLeftClick(settings, leftClick)) {
+        std::fprintf(stderr,
+                     "kor-demo: no warning dialog: more than one button holds the left click\n");
+        return;
+    }
     QTimer::singleShot(SETTLE_MS, [&program, file] {
         QWidget* dialog = QApplication::activeModalWidget();
         if (dialog == nullptr) {
-            std::fprintf(
-                stderr, "kor-demo: no warning dialog: more than one button holds the left click\n");
+            std::fprintf(stderr, "kor-demo: the warning dialog did not come up\n");
             program.window().closeFunctionPopup();
             return;
         }
         saveScreenUnder(program, file, {dialog});
         if (auto* question = qobject_cast<QDialog*>(dialog)) question->reject();
     });
-    int onlyLeftClick = 0;
-    for (int b = 0; b < 7; ++b) {
-        if (program.state().model.settings.K[static_cast<std::size_t>(b)] == 1) {
-            onlyLeftClick = b;
-            break;
-        }
-    }
-    clickFrameItem(program, mainitem::buttonRow(onlyLeftClick));
+    clickFrameItem(program, mainitem::buttonRow(leftClick));
 }
 
 }  // namespace
@@ -169,7 +168,7 @@ void takeScreenshots(Program& program, const std::string& folderName) {
             const QString file =
                 folder.absoluteFilePath(QString("%1_%2.png").arg(page.name, language.suffix));
             const int wait = page.tab == mainitem::PAGE_TAB_COLOUR ? LED_SETTLE_MS : SETTLE_MS;
-            steps->push_back({wait, [&program, file] { saveScreenUnderWindow(program, file); }});
+            steps->push_back({wait, [&program, file] { saveScreenUnder(program, file); }});
             if (page.tab != mainitem::PAGE_TAB_MAIN) continue;
             // On the main page: a function popup with a group open, and the warning before the
             // only left click is reassigned.

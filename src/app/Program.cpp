@@ -13,6 +13,7 @@
 #include "platform/linux/PosixFolderFiles.h"
 #include "platform/linux/UserEnvironment.h"
 #include "ui/CKorMenu.h"
+#include "ui/QtConvert.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
@@ -94,7 +95,7 @@ std::filesystem::path exeFolderOf(const char* argv0) {
 
 int runProgram(int argc, char** argv, ProgramParts parts) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(PROGRAM_NAME.data()));
+    QApplication::setApplicationName(toQString(PROGRAM_NAME));
     // The window hides to the tray; only the orderly end stops the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

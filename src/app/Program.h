@@ -61,8 +61,6 @@ class Program {
     DriverState& state() { return *state_; }
     CKOR_GMouseDlg& window() { return *window_; }
     MainWindowLogic& logic() { return *logic_; }
-    Prompts& prompts() { return *prompts_; }
-    Tray& tray() { return *tray_; }
 
   private:
     ProgramPorts ports_;

@@ -14,6 +14,7 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CMenuDlg.h"
 #include "ui/FramePainter.h"
+#include "ui/QtConvert.h"
 #include "ui/WarningDlg.h"
 #include "ui/logic/Texts.h"
 
@@ -27,10 +28,6 @@ constexpr QSize DEFAULT_SIZE{800, 600};
 WindowPoint pointOf(const QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     return {p.x(), p.y()};
-}
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -55,11 +52,11 @@ CKOR_GMouseDlg::CKOR_GMouseDlg(std::filesystem::path skinsFolder, QIcon icon)
 CKOR_GMouseDlg::~CKOR_GMouseDlg() = default;
 
 void CKOR_GMouseDlg::setTitle(std::string_view title) {
-    setWindowTitle(qs(title));
+    setWindowTitle(toQString(title));
 }
 
 void CKOR_GMouseDlg::addAboutItem(std::string_view text) {
-    aboutItem_ = qs(text);
+    aboutItem_ = toQString(text);
 }
 
 void CKOR_GMouseDlg::prepareSkin(const SkinLayouts& layouts) {
@@ -85,12 +82,10 @@ void CKOR_GMouseDlg::skinChanged() {
     pictures_.clear();
 }
 
-const QImage& CKOR_GMouseDlg::composeFrame() {
-    if (logic_ && !frame_.isNull()) {
-        const FrameInputs inputs = logic_->frameInputs();
-        paintFrame(frame_, planFrame(inputs), pictures_, fonts_.of(inputs.language));
-    }
-    return frame_;
+void CKOR_GMouseDlg::composeFrame() {
+    if (!logic_ || frame_.isNull()) return;
+    const FrameInputs inputs = logic_->frameInputs();
+    paintFrame(frame_, planFrame(inputs), pictures_, fonts_.of(inputs.language));
 }
 
 void CKOR_GMouseDlg::paintEvent(QPaintEvent* event) {
@@ -110,8 +105,7 @@ void CKOR_GMouseDlg::invalidate(PaintArea area) {
     QRegion region(rect());
     if (area == PaintArea::MacroPage) region = shape_.advancedPaintRegion;
     if (area == PaintArea::LedPreview && logic_) {
-        const SkinItem& preview = logic_->layouts().colourItems[colouritem::LED_PREVIEW];
-        region = QRegion(preview.x, preview.y, preview.width, preview.height);
+        region = QRegion(toQRect(logic_->layouts().colourItems[colouritem::LED_PREVIEW]));
     }
     pending_ += region;
     update(region);
@@ -175,7 +169,7 @@ void CKOR_GMouseDlg::showFunctionPopup(int item, ScreenPoint at) {
     setup.font = fonts_.of(language);
     setup.functionNames = logic_->layouts().functionNames;
     for (const std::string& name : logic_->userMacroNames()) {
-        setup.userMacroNames.push_back(qs(name));
+        setup.userMacroNames.push_back(toQString(name));
     }
     setup.settings = &logic_->state().model.settings;
     setup.editedItem = item;

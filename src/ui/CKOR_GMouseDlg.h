@@ -40,15 +40,10 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
         onDestroyed_ = std::move(onDestroyed);
     }
 
-    // Composes the frame the window shows now (also what a paint does) and returns it.
-    const QImage& composeFrame();
     // Frames composed by paints so far.
     int framesPainted() const { return framesPainted_; }
 
-    const WindowShape& shape() const { return shape_; }
     const InterfaceFonts& fonts() const { return fonts_; }
-    PictureCache& pictures() { return pictures_; }
-    const QIcon& icon() const { return icon_; }
     // The macro page's child controls and the keyboard capture while recording.
     MacroPageControls& macroControls() { return macroControls_; }
 
@@ -95,6 +90,8 @@ class CKOR_GMouseDlg final : public QWidget, public WindowHost {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    // Composes into frame_ the frame the window shows now.
+    void composeFrame();
     void showSystemMenu(const QPoint& at);
     void reportVisibility();
     int language() const;

@@ -8,6 +8,7 @@
 
 #include "config/SkinPictures.h"
 #include "ui/CSubMenuDlg.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -49,6 +50,11 @@ bool CMenuDlg::open(QPoint globalTopLeft) {
         subPopupMetrics(subPictures_.mask.width(), subPictures_.mask.height(), 0);
     logic_ =
         FunctionPopupLogic(metrics, subMetrics, static_cast<int>(setup_.userMacroNames.size()));
+    // Row r shows function name r.
+    for (int row = 1; row <= POPUP_ROWS; ++row) {
+        rowTexts_[static_cast<std::size_t>(row - 1)] =
+            toQString(setup_.functionNames[static_cast<std::size_t>(row)]);
+    }
     setFixedSize(metrics.width, metrics.height);
     // Near the screen's edges the popup moves just far enough to be seen whole.
     const PopupPosition at =
@@ -148,7 +154,7 @@ std::vector<QString> CMenuDlg::entryTexts(int groupRow) const {
         } else {
             const auto index = static_cast<std::size_t>(group->base + d);
             texts.push_back(index < setup_.functionNames.size()
-                                ? popuppaint::fromUtf8(setup_.functionNames[index])
+                                ? toQString(setup_.functionNames[index])
                                 : QString());
         }
     }
@@ -157,20 +163,8 @@ std::vector<QString> CMenuDlg::entryTexts(int groupRow) const {
 
 void CMenuDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const PopupMetrics& m = logic_.metrics();
-    popuppaint::drawBase(p, pictures_.normal, size());
-    const int hover = logic_.hoverRow();
-    if (hover >= 1 && hover <= m.rows) {
-        popuppaint::copyArea(p, logic_.pressed() ? pictures_.down : pictures_.over,
-                             QRect(0, (hover - 1) * m.rowHeight, m.width, m.rowHeight));
-    }
-    p.setFont(setup_.font);
-    for (int row = 1; row <= m.rows; ++row) {
-        p.setPen(row == hover ? popuppaint::TEXT_HOVER : popuppaint::TEXT_NORMAL);
-        popuppaint::drawCentredText(
-            p, QRect(0, (row - 1) * m.rowHeight, m.width, m.rowHeight),
-            popuppaint::fromUtf8(setup_.functionNames[static_cast<std::size_t>(row)]));
-    }
+    popuppaint::drawRows(p, size(), pictures_, logic_.metrics(), logic_.hoverRow(),
+                         logic_.pressed(), setup_.font, rowTexts_);
 }
 
 void CMenuDlg::mouseMoveEvent(QMouseEvent* event) {

@@ -84,6 +84,7 @@ class CMenuDlg : public QWidget {
     FunctionPopupSetup setup_;
     PopupPictures pictures_;
     PopupPictures subPictures_;
+    std::array<QString, POPUP_ROWS> rowTexts_;  // the rows' texts, from the function names
     FunctionPopupLogic logic_;
     QPointer<CSubMenuDlg> sub_;
     bool closedReported_ = false;

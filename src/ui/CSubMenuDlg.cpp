@@ -44,19 +44,8 @@ void CSubMenuDlg::releaseElsewhere() {
 
 void CSubMenuDlg::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const PopupMetrics& m = logic_.metrics();
-    popuppaint::drawBase(p, pictures_.normal, size());
-    const int hover = logic_.hoverRow();
-    if (hover >= 1 && hover <= m.rows) {
-        popuppaint::copyArea(p, logic_.pressed() ? pictures_.down : pictures_.over,
-                             QRect(0, (hover - 1) * m.rowHeight, m.width, m.rowHeight));
-    }
-    p.setFont(font_);
-    for (int row = 1; row <= m.rows; ++row) {
-        p.setPen(row == hover ? popuppaint::TEXT_HOVER : popuppaint::TEXT_NORMAL);
-        popuppaint::drawCentredText(p, QRect(0, (row - 1) * m.rowHeight, m.width, m.rowHeight),
-                                    texts_[static_cast<std::size_t>(row - 1)]);
-    }
+    popuppaint::drawRows(p, size(), pictures_, logic_.metrics(), logic_.hoverRow(),
+                         logic_.pressed(), font_, texts_);
 }
 
 void CSubMenuDlg::mouseMoveEvent(QMouseEvent* event) {

@@ -10,6 +10,7 @@
 
 #include "ui/CKorMenu.h"
 #include "ui/InterfaceFonts.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -21,23 +22,14 @@ constexpr std::uint32_t XKB_RETURN = 36;
 constexpr std::uint32_t XKB_F10 = 76;
 constexpr std::uint32_t XKB_KEYPAD_ENTER = 104;
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::string utf8(const QString& text) {
     return text.toStdString();
-}
-
-// A control's rectangle by its edges, right and bottom outside it.
-QRect rectOf(const SkinRect& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void applyLines(QListWidget& list, const LinesUpdate& update) {
     const int keep = static_cast<int>(update.keep);
     for (int row = list.count() - 1; row >= keep; --row) delete list.takeItem(row);
-    for (const std::string& line : update.append) list.addItem(qs(line));
+    for (const std::string& line : update.append) list.addItem(toQString(line));
 }
 
 void selectRow(QListWidget& list, int row) {
@@ -120,23 +112,25 @@ MacroEditor* MacroPageControls::editor() const {
     return hooks_.editor ? hooks_.editor() : nullptr;
 }
 
+std::array<QWidget*, 4> MacroPageControls::controls() const {
+    return {repeatCountEdit_.data(), macroNameEdit_.data(), macroListBox_.data(),
+            eventListBox_.data()};
+}
+
 void MacroPageControls::create(const SkinLayouts& layouts) {
     destroy();
     repeatCountEdit_ = makeEdit(window_, "repeatCountEdit", REPEAT_COUNT_EDIT_ID,
-                                rectOf(layouts.repeatCountEditRect));
+                                toQRect(layouts.repeatCountEditRect));
     macroNameEdit_ =
-        makeEdit(window_, "macroNameEdit", MACRO_NAME_EDIT_ID, rectOf(layouts.macroNameEditRect));
+        makeEdit(window_, "macroNameEdit", MACRO_NAME_EDIT_ID, toQRect(layouts.macroNameEditRect));
     macroNameEdit_->setMaxLength(MacroPageView::NAME_MAX_UNITS);
     macroListBox_ = makeList<QListWidget>(window_, "macroListBox", MACRO_LIST_ID,
-                                          rectOf(layouts.macroListRect));
+                                          toQRect(layouts.macroListRect));
     eventListBox_ = makeList<CEditableListBox>(window_, "eventListBox", EVENT_LIST_ID,
-                                               rectOf(layouts.eventListRect));
+                                               toQRect(layouts.eventListRect));
     const QPalette palette = childControlPalette();
     const QFont font = hooks_.labelFont ? hooks_.labelFont() : window_.font();
-    for (QWidget* control :
-         {static_cast<QWidget*>(repeatCountEdit_.data()),
-          static_cast<QWidget*>(macroNameEdit_.data()), static_cast<QWidget*>(macroListBox_.data()),
-          static_cast<QWidget*>(eventListBox_.data())}) {
+    for (QWidget* control : controls()) {
         control->setPalette(palette);
         control->setAutoFillBackground(true);
         control->setFont(font);
@@ -193,10 +187,7 @@ void MacroPageControls::destroy() {
         events.editFocusLost = nullptr;
     }
     // Made and destroyed from the window's own events, never from one of theirs.
-    for (QWidget* control :
-         {static_cast<QWidget*>(repeatCountEdit_.data()),
-          static_cast<QWidget*>(macroNameEdit_.data()), static_cast<QWidget*>(macroListBox_.data()),
-          static_cast<QWidget*>(eventListBox_.data())}) {
+    for (QWidget* control : controls()) {
         if (control == nullptr) continue;
         control->disconnect(this);
         delete control;
@@ -227,19 +218,16 @@ void MacroPageControls::update() {
         if (c.eventLines) applyLines(*eventListBox_, *c.eventLines);
         if (c.macroSelection) selectRow(*macroListBox_, *c.macroSelection);
         if (c.eventSelection) selectRow(*eventListBox_, *c.eventSelection);
-        if (c.nameText) macroNameEdit_->setText(qs(*c.nameText));
-        if (c.repeatText) repeatCountEdit_->setText(qs(*c.repeatText));
+        if (c.nameText) macroNameEdit_->setText(toQString(*c.nameText));
+        if (c.repeatText) repeatCountEdit_->setText(toQString(*c.repeatText));
         if (c.repeatEditEnabled) repeatCountEdit_->setEnabled(*c.repeatEditEnabled);
         if (c.editingLine && *c.editingLine >= 0) {
-            eventListBox_->beginEdit(*c.editingLine, qs(c.editingText));
+            eventListBox_->beginEdit(*c.editingLine, toQString(c.editingText));
         }
         // The label font of the language, as the language may change on the page.
         if (hooks_.labelFont) {
             const QFont font = hooks_.labelFont();
-            for (QWidget* control : {static_cast<QWidget*>(repeatCountEdit_.data()),
-                                     static_cast<QWidget*>(macroNameEdit_.data()),
-                                     static_cast<QWidget*>(macroListBox_.data()),
-                                     static_cast<QWidget*>(eventListBox_.data())}) {
+            for (QWidget* control : controls()) {
                 if (control->font() != font) control->setFont(font);
             }
         }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QWindow>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,8 @@ class MacroPageControls final : public QObject {
 
   private:
     MacroEditor* editor() const;
+    // The four controls in the order they are made; null where there is none.
+    std::array<QWidget*, 4> controls() const;
     // Runs a report of the user's on the editor, then mirrors its view; nothing while the
     // controls are being updated (their own signals).
     void report(const std::function<void(MacroEditor&)>& call);

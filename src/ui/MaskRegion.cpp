@@ -4,13 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "ui/QtConvert.h"
+
 namespace kor {
 
 namespace {
-
-QRect rectOf(const SkinRect& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 using Runs = std::vector<std::pair<int, int>>;  // [begin, end) of inside pixels
 
@@ -67,9 +65,9 @@ WindowShape buildWindowShape(const QImage& mask, const SkinLayouts& layouts, QSi
         shape.size = mask.size();
         shape.windowRegion = BuildMaskRegion(mask);
     }
-    shape.advancedPaintRegion = shape.windowRegion.xored(rectOf(layouts.macroNameEditRect))
-                                    .xored(rectOf(layouts.eventListRect))
-                                    .xored(rectOf(layouts.macroListRect));
+    shape.advancedPaintRegion = shape.windowRegion.xored(toQRect(layouts.macroNameEditRect))
+                                    .xored(toQRect(layouts.eventListRect))
+                                    .xored(toQRect(layouts.macroListRect));
     return shape;
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace kor {
 
@@ -46,6 +47,23 @@ void drawCentredText(QPainter& p, const QRect& area, const QString& text) {
     const int x = area.x() + (area.width() - fm.horizontalAdvance(text)) / 2;
     const int y = area.y() + (area.height() - fm.height()) / 2;
     p.drawText(QPoint(x, y + fm.ascent()), text);
+}
+
+void drawRows(QPainter& p, QSize size, const PopupPictures& pictures, const PopupMetrics& m,
+              int hoverRow, bool pressed, const QFont& font, std::span<const QString> texts) {
+    const auto rowArea = [&m](int row) {
+        return QRect(0, (row - 1) * m.rowHeight, m.width, m.rowHeight);
+    };
+    drawBase(p, pictures.normal, size);
+    if (hoverRow >= 1 && hoverRow <= m.rows) {
+        copyArea(p, pressed ? pictures.down : pictures.over, rowArea(hoverRow));
+    }
+    p.setFont(font);
+    const int rows = std::min(m.rows, static_cast<int>(texts.size()));
+    for (int row = 1; row <= rows; ++row) {
+        p.setPen(row == hoverRow ? TEXT_HOVER : TEXT_NORMAL);
+        drawCentredText(p, rowArea(row), texts[static_cast<std::size_t>(row - 1)]);
+    }
 }
 
 }  // namespace kor::popuppaint

@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "ui/logic/PopupLogic.h"
@@ -42,10 +42,6 @@ inline const QColor FALLBACK_BACKGROUND{0, 120, 153};
 inline const QColor TEXT_NORMAL{255, 255, 255};
 inline const QColor TEXT_HOVER{255, 0, 0};
 
-inline QString fromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Fills `size` with the picture from (0, 0); rows below the picture repeat its last row, and
 // with no picture the fallback colour is drawn.
 void drawBase(QPainter& p, const QImage& picture, QSize size);
@@ -56,6 +52,13 @@ void copyArea(QPainter& p, const QImage& look, const QRect& area);
 // Draws one line of text centred in `area` the way the skinned windows place their labels:
 // x = left + (width - text width) / 2, y = top + (height - text height) / 2.
 void drawCentredText(QPainter& p, const QRect& area, const QString& text);
+
+// Draws a popup of `m.rows` rows into `size`: the normal picture (drawBase), row `hoverRow`
+// (from 1) copied from the over picture, or the down picture while `pressed`, and the text of
+// each row centred in it in `font`, red in the hovered row and white elsewhere. Row r shows
+// texts[r - 1]; rows beyond the texts show none.
+void drawRows(QPainter& p, QSize size, const PopupPictures& pictures, const PopupMetrics& m,
+              int hoverRow, bool pressed, const QFont& font, std::span<const QString> texts);
 
 }  // namespace popuppaint
 

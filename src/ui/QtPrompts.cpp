@@ -6,12 +6,13 @@
 #include <QString>
 #include <QThread>
 
+#include "ui/QtConvert.h"
 #include "ui/logic/Texts.h"
 
 namespace kor {
 
 void QtPrompts::showMessage(std::string_view text) {
-    const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QString message = toQString(text);
     // Only the window's thread may show a dialog; another thread waits for it there.
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
         QMetaObject::invokeMethod(
@@ -19,8 +20,7 @@ void QtPrompts::showMessage(std::string_view text) {
             Qt::BlockingQueuedConnection);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(PROGRAM_NAME.data()), message,
-                    QMessageBox::Ok, owner_);
+    QMessageBox box(QMessageBox::NoIcon, toQString(PROGRAM_NAME), message, QMessageBox::Ok, owner_);
     box.exec();
 }
 
@@ -45,8 +45,7 @@ bool QtPrompts::confirmWarning(ScreenPoint at) {
 }
 
 QStringList qtNameFilters(std::string_view filter) {
-    QStringList parts = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()))
-                            .split('|', Qt::KeepEmptyParts);
+    QStringList parts = toQString(filter).split('|', Qt::KeepEmptyParts);
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString& description = parts[i];

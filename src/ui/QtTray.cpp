@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "ui/QtConvert.h"
+
 namespace kor {
 
 namespace {
@@ -30,7 +32,7 @@ QtTray::~QtTray() {
 
 void QtTray::add(std::string_view tip) {
     if (icon_.isVisible()) return;
-    icon_.setToolTip(QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size())));
+    icon_.setToolTip(toQString(tip));
     icon_.show();
 }
 

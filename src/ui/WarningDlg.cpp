@@ -11,6 +11,7 @@
 
 #include "config/SkinPictures.h"
 #include "ui/MaskRegion.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -18,12 +19,8 @@ namespace {
 
 constexpr int FALLBACK_MIN_WIDTH = 320;
 
-QRect rectOf(const SkinItem& item) {
-    return QRect(item.x, item.y, item.width, item.height);
-}
-
 QString labelOr(const SkinItem& item, const char* fallback) {
-    const QString text = popuppaint::fromUtf8(item.label);
+    const QString text = toQString(item.label);
     return text.trimmed().isEmpty() ? QString::fromLatin1(fallback) : text;
 }
 
@@ -46,8 +43,8 @@ WarningDlg::WarningDlg(QWidget* owner, const SkinPictureGetter& pictures, const 
     const QImage mask = picture(picture::WARNING_MASK);
     const QRegion shape = BuildMaskRegion(mask);
     // The skinned look needs a shape in which both buttons can be reached.
-    skinned_ = !shape.isEmpty() && shape.intersects(rectOf(items_[warningitem::CONFIRM])) &&
-               shape.intersects(rectOf(items_[warningitem::REFUSE]));
+    skinned_ = !shape.isEmpty() && shape.intersects(toQRect(items_[warningitem::CONFIRM])) &&
+               shape.intersects(toQRect(items_[warningitem::REFUSE]));
     if (skinned_) {
         normal_ = picture(picture::WARNING_NORMAL);
         over_ = picture(picture::WARNING_OVER);
@@ -71,7 +68,7 @@ void WarningDlg::buildFallback() {
     setFont(font_);
     setMinimumWidth(FALLBACK_MIN_WIDTH);
     auto* layout = new QVBoxLayout(this);
-    auto* message = new QLabel(popuppaint::fromUtf8(items_[warningitem::MESSAGE].label), this);
+    auto* message = new QLabel(toQString(items_[warningitem::MESSAGE].label), this);
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* buttons = new QHBoxLayout;
@@ -107,12 +104,12 @@ void WarningDlg::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     popuppaint::drawBase(p, normal_, size());
-    if (hover_ == 1) popuppaint::copyArea(p, over_, rectOf(items_[warningitem::CONFIRM]));
-    if (hover_ == 2) popuppaint::copyArea(p, over_, rectOf(items_[warningitem::REFUSE]));
+    if (hover_ == 1) popuppaint::copyArea(p, over_, toQRect(items_[warningitem::CONFIRM]));
+    if (hover_ == 2) popuppaint::copyArea(p, over_, toQRect(items_[warningitem::REFUSE]));
     p.setFont(font_);
     p.setPen(popuppaint::TEXT_HOVER);  // all three texts are red
     for (const SkinItem& item : items_) {
-        popuppaint::drawCentredText(p, rectOf(item), popuppaint::fromUtf8(item.label));
+        popuppaint::drawCentredText(p, toQRect(item), toQString(item.label));
     }
 }
 

@@ -34,8 +34,6 @@ class WarningDlg : public QDialog {
 
     // False: the plain fallback look.
     bool skinned() const { return skinned_; }
-    // 1 over the confirming item, 2 over the refusing one, else NO_ROW (skinned look).
-    int hover() const { return hover_; }
     // The fallback look's buttons; null in the skinned look.
     QPushButton* confirmButton() const { return confirm_; }
     QPushButton* refuseButton() const { return refuse_; }
@@ -58,7 +56,7 @@ class WarningDlg : public QDialog {
     QImage normal_;
     QImage over_;
     bool skinned_ = false;
-    int hover_ = NO_ROW;
+    int hover_ = NO_ROW;  // 1 over the confirming item, 2 over the refusing one (skinned look)
     QPushButton* confirm_ = nullptr;
     QPushButton* refuse_ = nullptr;
 };

@@ -32,6 +32,7 @@
 #include "support/Fakes.h"
 #include "support/FlatSkin.h"
 #include "support/Macros.h"
+#include "support/ProgramRig.h"
 #include "support/QtEvents.h"
 #include "support/ShippedFolder.h"
 #include "support/Ticker.h"
@@ -52,14 +53,10 @@ constexpr std::uint32_t XKB_A = 38, XKB_B = 56, XKB_Y = 29, XKB_LSHIFT = 50, XKB
 
 // Two macros in the English macro file: "alpha" (A down, 50 ms, A up) and "beta" (B down,
 // 100 ms, B up, 200 ms, C down), beta selected.
-class MacroPageWindow : public ::testing::Test {
+class MacroPageWindow : public ::testing::Test, protected ProgramRig {
   protected:
     explicit MacroPageWindow(VirtualClock::Mode mode = VirtualClock::Mode::Manual)
-        : folder(Pictures::Flat),
-          clock(mode),
-          bus(clock),
-          program(folder.path(),
-                  ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray}) {}
+        : ProgramRig(mode), program(folder.path(), ports()) {}
 
     void SetUp() override {
         MacroTable table;
@@ -106,9 +103,6 @@ class MacroPageWindow : public ::testing::Test {
     void clickItem(int item) {
         click(centre(layouts().advancedItems[static_cast<std::size_t>(item)]));
     }
-    static QPoint centre(const SkinItem& item) {
-        return {item.x + item.width / 2, item.y + item.height / 2};
-    }
     // A line of a list, in window pixels.
     QPoint lineAt(QListWidget& list, int row) {
         const QRect r = list.visualItemRect(list.item(row));
@@ -147,15 +141,7 @@ class MacroPageWindow : public ::testing::Test {
         ASSERT_TRUE(controls().exist());
     }
 
-    ShippedFolder folder;
     PosixIniFiles ini;
-    VirtualClock clock;
-    EmulatedHidBus bus;
-    MemoryDesktopSettings desktop;
-    test::RecordingLauncher launcher;
-    PosixFiles files;
-    RecordingPrompts prompts;
-    RecordingTray tray;
     Program program;
 };
 
@@ -481,25 +467,16 @@ TEST_F(MacroPageWindow, RecordingStopsAndTheKeyboardGoesBackWithTheWindow) {
 // A program taken down while it records (no orderly end) keeps the recording and lets the
 // keyboard go.
 TEST(MacroPageProgram, GoingWhileRecordingKeepsTheRecordingAndTheKeyboard) {
-    ShippedFolder folder(Pictures::Flat);
-    VirtualClock clock;
-    EmulatedHidBus bus(clock);
-    MemoryDesktopSettings desktop;
-    test::RecordingLauncher launcher;
-    PosixFiles files;
-    RecordingPrompts prompts;
-    RecordingTray tray;
-    auto program = std::make_unique<Program>(
-        folder.path(), ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray});
+    ProgramRig rig(VirtualClock::Mode::Automatic);
+    auto program = std::make_unique<Program>(rig.folder.path(), rig.ports());
     ASSERT_TRUE(program->start());
     MainWindowLogic& logic = program->logic();
-    const auto item = [&](int i) {
-        const SkinItem& it = logic.layouts().advancedItems[static_cast<std::size_t>(i)];
-        return WindowPoint{it.x + it.width / 2, it.y + it.height / 2};
+    const auto at = [](const SkinItem& item) {
+        const QPoint c = ProgramRig::centre(item);
+        return WindowPoint{c.x(), c.y()};
     };
-    const SkinItem& tab = logic.layouts().mainItems[mainitem::PAGE_TAB_MACRO];
-    logic.press({tab.x + tab.width / 2, tab.y + tab.height / 2});
-    logic.press(item(advanceditem::RECORD));
+    logic.press(at(logic.layouts().mainItems[mainitem::PAGE_TAB_MACRO]));
+    logic.press(at(logic.layouts().advancedItems[advanceditem::RECORD]));
     ASSERT_TRUE(logic.macroEditor()->recording());
     ASSERT_EQ(QWidget::keyboardGrabber(), &program->window());
     const int macro = logic.macroEditor()->recorder().macro();
@@ -509,7 +486,7 @@ TEST(MacroPageProgram, GoingWhileRecordingKeepsTheRecordingAndTheKeyboard) {
     EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     MacroTable file;
     PosixIniFiles ini;
-    loadUserMacros(userMacroFileOf(folder.path(), 1), file, ini, prompts);
+    loadUserMacros(userMacroFileOf(rig.folder.path(), 1), file, ini, rig.prompts);
     EXPECT_EQ(file.snapshot(macro).eventCount, 1);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/linux/PosixFiles.h"
 #include "support/Fakes.h"
 #include "support/FlatSkin.h"
+#include "support/ProgramRig.h"
 #include "support/QtEvents.h"
 #include "support/ShippedFolder.h"
 #include "support/Ticker.h"
@@ -42,14 +43,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using namespace test;
 
-class ProgramWindow : public ::testing::Test {
+class ProgramWindow : public ::testing::Test, protected ProgramRig {
   protected:
-    ProgramWindow()
-        : folder(Pictures::Flat),
-          clock(VirtualClock::Mode::Manual),
-          bus(clock),
-          program(folder.path(),
-                  ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray}) {
+    ProgramWindow() : program(folder.path(), ports()) {
         program.setOnEnded([this] { ++endings; });
     }
 
@@ -71,9 +67,6 @@ class ProgramWindow : public ::testing::Test {
         return layouts().advancedItems[static_cast<std::size_t>(i)];
     }
     const SkinItem& colourItem(int i) { return layouts().colourItems[static_cast<std::size_t>(i)]; }
-    static QPoint centre(const SkinItem& item) {
-        return {item.x + item.width / 2, item.y + item.height / 2};
-    }
     // A point of the item away from its label, which sits in its middle.
     static QPoint corner(const SkinItem& item) { return {item.x + 2, item.y + 2}; }
 
@@ -95,14 +88,6 @@ class ProgramWindow : public ::testing::Test {
     QImage frame() { return window().grab().toImage(); }
     QColor pixel(QPoint at) { return frame().pixelColor(at); }
 
-    ShippedFolder folder;
-    VirtualClock clock;
-    EmulatedHidBus bus;
-    MemoryDesktopSettings desktop;
-    test::RecordingLauncher launcher;
-    PosixFiles files;
-    RecordingPrompts prompts;
-    RecordingTray tray;
     Program program;
     int endings = 0;
 };
@@ -452,26 +437,18 @@ TEST_F(ProgramWindow, SecondCopyShowsTheFirstAndEnds) {
 // The window's shape: the mask cuts it (X11), and where the mask only limits input (Wayland)
 // the pixels outside are transparent.
 TEST(ProgramShape, MaskCutsTheWindowAndTransparentShapeClearsOutside) {
-    ShippedFolder folder(Pictures::Flat);
+    ProgramRig rig;
     QImage mask(800, 600, QImage::Format_RGB32);
     mask.fill(Qt::black);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20 - y; ++x) mask.setPixel(x, y, qRgb(255, 255, 255));
     }
-    ASSERT_TRUE(mask.save(QString::fromStdString((folder / "skins" / "main_mask.jpg").string()),
+    ASSERT_TRUE(mask.save(QString::fromStdString((rig.folder / "skins" / "main_mask.jpg").string()),
                           "PNG"));  // lossless, whatever the name says
-    VirtualClock clock(VirtualClock::Mode::Manual);
-    EmulatedHidBus bus(clock);
-    MemoryDesktopSettings desktop;
-    test::RecordingLauncher launcher;
-    PosixFiles files;
-    RecordingPrompts prompts;
-    RecordingTray tray;
-    Program program(folder.path(),
-                    ProgramPorts{bus, desktop, launcher, clock, files, &prompts, &tray});
+    Program program(rig.folder.path(), rig.ports());
     program.window().useTransparentShape();
     {
-        Ticker ticker(clock);
+        Ticker ticker(rig.clock);
         ASSERT_TRUE(program.start());
     }
     const QRegion shape = program.window().mask();

@@ -9,6 +9,21 @@
 
 namespace kor::test {
 
+// The flat-colour test skin, drawn by skingen once per test program from the shipped English
+// layouts: a folder of the skin's pictures (*.jpg) with the layouts in INI_EN.
+inline std::filesystem::path flatSkin() {
+    static const TempFolder skins("kor_flat_skin");
+    static const bool drawn = [] {
+        std::filesystem::copy(std::filesystem::path(KOR_OUT_DIR) / "skins" / "INI_EN",
+                              skins / "INI_EN", std::filesystem::copy_options::recursive);
+        const std::string command = "QT_QPA_PLATFORM=offscreen '" + std::string(KOR_SKINGEN) +
+                                    "' --flat '" + skins.path().string() + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0;
+    }();
+    if (!drawn) throw std::runtime_error("skingen --flat failed");
+    return skins.path();
+}
+
 // A copy of the runnable folder's data (config.ini, the macro files, the layout files and
 // default macros of both languages) in a fresh temporary folder; with pictures, the skin's
 // pictures too, or the flat-colour test skin skingen draws from the shipped layouts.
@@ -45,20 +60,6 @@ class ShippedFolder {
                                            folder_ / "skins" / entry.path().filename());
             }
         }
-    }
-
-    // The flat skin, drawn once per test program from the shipped English layouts.
-    static std::filesystem::path flatSkin() {
-        static const TempFolder skins("kor_flat_skin");
-        static const bool drawn = [] {
-            std::filesystem::copy(std::filesystem::path(KOR_OUT_DIR) / "skins" / "INI_EN",
-                                  skins / "INI_EN", std::filesystem::copy_options::recursive);
-            const std::string command = "QT_QPA_PLATFORM=offscreen '" + std::string(KOR_SKINGEN) +
-                                        "' --flat '" + skins.path().string() + "' 2>/dev/null";
-            return std::system(command.c_str()) == 0;
-        }();
-        if (!drawn) throw std::runtime_error("skingen --flat failed");
-        return skins.path();
     }
 
     TempFolder folder_;

@@ -9,7 +9,8 @@ if(TARGET korui AND TARGET kordemo)
                         GTest::gtest GTest::gmock)
   target_include_directories(test_popups PRIVATE ${CMAKE_SOURCE_DIR}/tests ${popups_dir})
   target_compile_definitions(test_popups PRIVATE
-    KOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KOR_SKINGEN="$<TARGET_FILE:skingen>")
+    KOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KOR_OUT_DIR="${KOR_OUT_DIR}"
+    KOR_SKINGEN="$<TARGET_FILE:skingen>")
   add_dependencies(test_popups skingen)
   gtest_discover_tests(test_popups DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,70 @@ namespace {
 
 int rowY(int row) {
     return (row - 1) * ROW + ROW / 2;
+}
+
+// The pixels of `area` of exactly `colour`: how many, and the columns they span.
+struct Ink {
+    int count = 0;
+    int left = 0;
+    int right = -1;
+};
+Ink inkIn(const QImage& image, const QRect& area, QColor colour) {
+    Ink ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.pixelColor(x, y) != colour) continue;
+            ink.left = ink.count == 0 ? x : std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ++ink.count;
+        }
+    }
+    return ink;
+}
+
+// Both popups draw their rows the same way: the hovered row in the over look (down while
+// pressed), each text centred in its row, red when hovered and white otherwise.
+TEST(PopupRows, HoveredRowTakesItsLookAndRedTextOthersWhiteText) {
+    const auto plain = [](QColor c) {
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(c);
+        return image;
+    };
+    const QColor normal(0, 0, 128), over(0, 128, 0), down(128, 128, 0);
+    const PopupPictures pictures{QImage(), plain(normal), plain(over), plain(down)};
+    const PopupMetrics m{60, 20, 3, 61};
+    QFont font;
+    font.setPixelSize(14);
+    font.setStyleStrategy(QFont::NoAntialias);  // some pixels fully in the pen's colour
+    const std::vector<QString> texts = {QStringLiteral("MM"), QStringLiteral("MM")};
+    const auto row = [](int r) { return QRect(0, (r - 1) * 20, 60, 20); };
+    const QColor red(255, 0, 0), white(255, 255, 255);
+
+    QImage image(60, 61, QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        popuppaint::drawRows(p, image.size(), pictures, m, 1, false, font, texts);
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), over);
+    EXPECT_EQ(image.pixelColor(1, 21), normal);
+    EXPECT_EQ(image.pixelColor(1, 60), normal);  // the line below the rows
+    const Ink hovered = inkIn(image, row(1), red);
+    EXPECT_GT(hovered.count, 0);
+    EXPECT_EQ(inkIn(image, row(1), white).count, 0);
+    EXPECT_NEAR((hovered.left + hovered.right) / 2.0, 30, 3);  // centred
+    EXPECT_GT(inkIn(image, row(2), white).count, 0);
+    EXPECT_EQ(inkIn(image, row(2), red).count, 0);
+    // Row 3 has no text.
+    EXPECT_EQ(inkIn(image, row(3), white).count + inkIn(image, row(3), red).count, 0);
+
+    {
+        QPainter p(&image);
+        popuppaint::drawRows(p, image.size(), pictures, m, 2, true, font, texts);
+    }
+    EXPECT_EQ(image.pixelColor(1, 1), normal);
+    EXPECT_EQ(image.pixelColor(1, 21), down);
+    EXPECT_GT(inkIn(image, row(1), white).count, 0);
+    EXPECT_GT(inkIn(image, row(2), red).count, 0);
 }
 
 class FunctionPopupTest : public ::testing::Test {
@@ -70,7 +138,7 @@ class FunctionPopupTest : public ::testing::Test {
 };
 
 TEST_F(FunctionPopupTest, GroupRowOpensItsEntriesAndAnEntryReleaseAssigns) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures), nullptr);
     EXPECT_EQ(popup->geometry(), QRect(100, 100, 180, 261));
     EXPECT_EQ(popup->windowTitle(), QStringLiteral("MainMenuDlg"));
@@ -107,7 +175,7 @@ TEST_F(FunctionPopupTest, GroupRowOpensItsEntriesAndAnEntryReleaseAssigns) {
 }
 
 TEST_F(FunctionPopupTest, FunctionRowAssignsItsCodeWithTheLeftClickRule) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures, 0, 25), nullptr);  // button 0, the only left click
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(90, rowY(2)));
     EXPECT_EQ(button(25), 2);
@@ -117,29 +185,34 @@ TEST_F(FunctionPopupTest, FunctionRowAssignsItsCodeWithTheLeftClickRule) {
 }
 
 TEST_F(FunctionPopupTest, HoveredRowShowsOverLookAndPressedRowDownLook) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures), nullptr);
     hover(popup, QPoint(90, rowY(3)));
     QImage shot = popup->grab().toImage();
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)), flatColour(1, FLAT_POPUP_ROW_ID + 3));
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(4)), flatColour(0, FLAT_POPUP_ROW_ID + 4));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 3, test::FLAT_OVER));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(4)),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 4, test::FLAT_NORMAL));
     QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(3)));
     shot = popup->grab().toImage();
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)), flatColour(2, FLAT_POPUP_ROW_ID + 3));
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(2)), flatColour(0, FLAT_POPUP_ROW_ID + 2));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(3)),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 3, test::FLAT_DOWN));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, rowY(2)),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 2, test::FLAT_NORMAL));
 }
 
 // The window is one pixel taller than its ten rows: that line shows the bottom row's look,
 // counts as row 11 and assigns nothing.
 TEST_F(FunctionPopupTest, LineBelowTheRowsIsPaintedAndAssignsNothing) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures), nullptr);
     const int line = 10 * ROW;
     hover(popup, QPoint(90, line));
     EXPECT_EQ(popup->logic().hoverRow(), 11);
     const QImage shot = popup->grab().toImage();
     ASSERT_EQ(shot.height(), line + 1);
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, line), flatColour(0, FLAT_POPUP_ROW_ID + 10));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, line),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 10, test::FLAT_NORMAL));
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(90, line));
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(assigned.empty());
@@ -147,14 +220,15 @@ TEST_F(FunctionPopupTest, LineBelowTheRowsIsPaintedAndAssignsNothing) {
 }
 
 TEST_F(FunctionPopupTest, GroupLineBelowTheLastEntryAssignsNothingAndIsPainted) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures, 12), nullptr);
     hover(popup, QPoint(90, rowY(9)));
     CSubMenuDlg* sub = popup->subPopup();
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->height(), 12 * ROW + 1);  // one pixel more than the group pictures
     const QImage shot = sub->grab().toImage();
-    EXPECT_COLOUR_NEAR(shot.pixelColor(5, 12 * ROW), flatColour(0, FLAT_POPUP_ROW_ID + 12));
+    EXPECT_COLOUR_NEAR(shot.pixelColor(5, 12 * ROW),
+                       test::flatItemColour(FLAT_POPUP_ROW_ID + 12, test::FLAT_NORMAL));
     QTest::mousePress(popup, Qt::LeftButton, {}, QPoint(90, rowY(9)));
     QTest::mouseRelease(popup, Qt::LeftButton, {}, inSub(QPoint(90, 12 * ROW)));
     EXPECT_TRUE(popup->isVisible());
@@ -163,7 +237,7 @@ TEST_F(FunctionPopupTest, GroupLineBelowTheLastEntryAssignsNothingAndIsPainted) 
 }
 
 TEST_F(FunctionPopupTest, UserMacroGroupListsTheMacrosOrNothing) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures, 3), nullptr);
     hover(popup, QPoint(90, rowY(9)));
     CSubMenuDlg* sub = popup->subPopup();
@@ -187,7 +261,7 @@ TEST_F(FunctionPopupTest, UserMacroGroupListsTheMacrosOrNothing) {
 // the screen and its groups open on its left, where there is room.
 TEST_F(FunctionPopupTest, NearTheScreensCornerPopupsStayOnIt) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures, 0, 26, screen.bottomRight() - QPoint(40, 20)), nullptr);
     EXPECT_EQ(popup->geometry(),
               QRect(screen.right() + 1 - POPUP_WIDTH, screen.bottom() + 1 - (10 * ROW + 1),
@@ -202,12 +276,12 @@ TEST_F(FunctionPopupTest, NearTheScreensCornerPopupsStayOnIt) {
 
 // A popup that could not be seen or used is not opened at all.
 TEST_F(FunctionPopupTest, MissingPicturesNeitherHideNorBlockAnything) {
-    PictureFolder noMask(FlatSkin::folder(), {std::string(picture::MENU_MASK)});
+    PictureFolder noMask(test::flatSkin(), {std::string(picture::MENU_MASK)});
     EXPECT_EQ(open(noMask), nullptr);
     EXPECT_EQ(closed, 0);
 
     // Without the group pictures the groups stay closed; function rows still work.
-    PictureFolder noGroups(FlatSkin::folder(), {std::string(picture::SUB_MENU_MASK)});
+    PictureFolder noGroups(test::flatSkin(), {std::string(picture::SUB_MENU_MASK)});
     ASSERT_NE(open(noGroups), nullptr);
     hover(popup, QPoint(90, rowY(8)));
     EXPECT_EQ(popup->subPopup(), nullptr);
@@ -215,7 +289,7 @@ TEST_F(FunctionPopupTest, MissingPicturesNeitherHideNorBlockAnything) {
     EXPECT_EQ(button(26), 5);
 
     // Without its look pictures the popup is drawn plain, never left undefined.
-    PictureFolder noLooks(FlatSkin::folder(), {std::string(picture::MENU_NORMAL)});
+    PictureFolder noLooks(test::flatSkin(), {std::string(picture::MENU_NORMAL)});
     ASSERT_NE(open(noLooks), nullptr);
     const QImage shot = popup->grab().toImage();
     EXPECT_COLOUR_NEAR(shot.pixelColor(5, 5), popuppaint::FALLBACK_BACKGROUND);
@@ -223,7 +297,7 @@ TEST_F(FunctionPopupTest, MissingPicturesNeitherHideNorBlockAnything) {
 }
 
 TEST_F(FunctionPopupTest, EscapeAndTheMainWindowCloseItWithoutAssigning) {
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     ASSERT_NE(open(pictures), nullptr);
     QTest::keyClick(popup, Qt::Key_Escape);
     EXPECT_FALSE(popup->isVisible());

@@ -30,7 +30,7 @@ std::array<SkinItem, WARNING_ITEM_COUNT> warningItems() {
     test::RecordingEnd end;
     SkinEntryReader reader(ini, messages, end);
     SkinLayouts layouts;
-    LoadSkinLayouts(reader, FlatSkin::folder(), 1, layouts);
+    LoadSkinLayouts(reader, test::flatSkin(), 1, layouts);
     return layouts.warningItems;
 }
 
@@ -66,7 +66,7 @@ TEST(WarningDlg, ReleaseOnAButtonAnswersItAndNowhereElse) {
         {ok, QPoint(-20, 40), std::nullopt},  // outside the dialog
     };
     for (const Case& c : cases) {
-        PictureFolder pictures(FlatSkin::folder());
+        PictureFolder pictures(test::flatSkin());
         auto dialog = showDialog(pictures);
         ASSERT_TRUE(dialog->skinned());
         EXPECT_EQ(dialog->geometry(), QRect(50, 60, 360, 150));
@@ -85,7 +85,7 @@ TEST(WarningDlg, ReleaseOnAButtonAnswersItAndNowhereElse) {
 
 TEST(WarningDlg, OnlyTheHoveredButtonShowsItsOverLook) {
     const auto items = warningItems();
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     auto dialog = showDialog(pictures);
     const auto colourAt = [&](const QImage& shot, int item) {
         return shot.pixelColor(items[static_cast<std::size_t>(item)].x + 3,
@@ -105,8 +105,9 @@ TEST(WarningDlg, OnlyTheHoveredButtonShowsItsOverLook) {
         hover(dialog.get(), c.at);
         const QImage shot = dialog->grab().toImage();
         for (int i = 0; i < 3; ++i) {
-            EXPECT_COLOUR_NEAR(colourAt(shot, i), flatColour(c.looks[static_cast<std::size_t>(i)],
-                                                             FLAT_WARNING_ID + i));
+            EXPECT_COLOUR_NEAR(
+                colourAt(shot, i),
+                test::flatItemColour(FLAT_WARNING_ID + i, c.looks[static_cast<std::size_t>(i)]));
         }
     }
 }
@@ -115,7 +116,7 @@ TEST(WarningDlg, OnlyTheHoveredButtonShowsItsOverLook) {
 // (all three components above 100) are cut away.
 TEST(WarningDlg, ShapeIsTheMaskRegionOfItsMask) {
     const auto items = warningItems();
-    PictureFolder folder(FlatSkin::folder());
+    PictureFolder folder(test::flatSkin());
     QImage mask(360, 150, QImage::Format_RGB32);
     mask.fill(Qt::black);
     for (int y = 0; y < 12; ++y) {
@@ -139,7 +140,7 @@ TEST(WarningDlg, ShapeIsTheMaskRegionOfItsMask) {
 
 TEST(WarningDlg, AskRunsModallyAndReturnsTheAnswer) {
     const auto items = warningItems();
-    PictureFolder pictures(FlatSkin::folder());
+    PictureFolder pictures(test::flatSkin());
     for (const int answer : {dialogresult::IDOK, dialogresult::IDCANCEL}) {
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
@@ -166,7 +167,7 @@ TEST(WarningDlg, WithoutAUsableMaskAPlainDialogStillAnswers) {
         image.fill(Qt::white);
         return image;
     }();
-    PictureFolder folder(FlatSkin::folder());
+    PictureFolder folder(test::flatSkin());
     const std::vector<SkinPictureGetter> getters = {
         [](std::string_view) { return QImage(); },
         [&](std::string_view name) {

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "ui/QtRgb.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -153,7 +153,7 @@ void drawKorMenuItem(QPainter& p, const QRect& rect, const KorMenuEntry& entry, 
     p.setPen(colourOf(KOR_MENU_TEXT));
     p.drawText(rect.adjusted(KOR_MENU_TEXT_INDENT, 0, 0, 0),
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-               QString::fromStdString(entry.text));
+               toQString(entry.text));
     if (opensSubMenu) drawArrow(p, rect);
     p.restore();
 }
@@ -201,13 +201,13 @@ void CKorMenu::addItems(QMenu* menu, const std::vector<MenuItemDefinition>& item
         QAction* action = nullptr;
         switch (item.kind) {
             case MenuItemDefinition::Kind::Command:
-                action = menu->addAction(QString::fromStdString(entry.text));
+                action = menu->addAction(toQString(entry.text));
                 break;
             case MenuItemDefinition::Kind::Separator:
                 action = menu->addSeparator();
                 break;
             case MenuItemDefinition::Kind::Popup: {
-                auto* sub = new QMenu(QString::fromStdString(entry.text), this);
+                auto* sub = new QMenu(toQString(entry.text), this);
                 sub->setStyle(style_.get());
                 sub->setFont(font());
                 subMenus_.push_back(sub);

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "ui/QtRgb.h"
+#include "ui/QtConvert.h"
 
 namespace kor {
 
@@ -43,7 +43,7 @@ void paintFrame(QImage& frame, const FramePlan& plan, PictureCache& pictures, co
     const QFontMetrics metrics(font);
     for (const FrameLabel& label : plan.labels) {
         if (label.text.empty()) continue;
-        const QString text = QString::fromStdString(label.text);
+        const QString text = toQString(label.text);
         const QRect item = rectOf(label.item);
         const int left = label.align == LabelAlign::Centred
                              ? item.x() + (item.width() - metrics.horizontalAdvance(text)) / 2

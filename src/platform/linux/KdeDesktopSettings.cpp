@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/linux/GnomeDesktopSettings.h"
+#include "platform/linux/DesktopSpeed.h"
 
 namespace kor {
 

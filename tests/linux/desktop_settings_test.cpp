@@ -309,7 +309,9 @@ TEST(DesktopChooser, TheSessionAndItsToolsDecide) {
         FakeRunner runner;
         runner.tools = c.tools;
         EXPECT_EQ(chooseDesktopKind(c.session, runner), c.kind) << c.what;
-        const auto settings = makeDesktopSettings(c.kind, c.session, runner);
+        const DesktopChoice choice = chooseDesktop(c.session, runner);
+        EXPECT_EQ(choice.kind, c.kind) << c.what;
+        const auto settings = makeDesktopSettings(choice, c.session, runner);
         if (c.kind == DesktopKind::None) {
             EXPECT_FALSE(settings->pointerSpeed()) << c.what;
         }
@@ -318,8 +320,15 @@ TEST(DesktopChooser, TheSessionAndItsToolsDecide) {
     FakeKde kde5(5);
     kde5.tools.insert({"kreadconfig6", "kwriteconfig6"});
     DesktopSession plasma5{"KDE", "x11", ":0", "", "5"};
-    makeDesktopSettings(DesktopKind::Kde, plasma5, kde5)->pointerSpeed();
+    const DesktopChoice choice = chooseDesktop(plasma5, kde5);
+    EXPECT_EQ(choice.kdeVersion, 5);
+    makeDesktopSettings(choice, plasma5, kde5)->pointerSpeed();
     EXPECT_EQ(kde5.calls.back()[0], "kreadconfig5");
+    // The adapter takes the version chosen, without looking for the tools again.
+    FakeKde kde6(6);
+    kde6.tools.clear();
+    makeDesktopSettings({DesktopKind::Kde, 6}, plasma5, kde6)->pointerSpeed();
+    EXPECT_EQ(kde6.calls.back()[0], "kreadconfig6");
 }
 
 TEST(ProcessRunner, CollectsTheOutputAndStatusWithoutAShell) {

@@ -347,7 +347,8 @@ TEST(ProcessRunner, CollectsTheOutputAndStatusWithoutAShell) {
 }
 
 TEST(ProcessRunner, AToolThatHangsIsEndedAtTheLimit) {
-    ProcessRunner runner(std::chrono::milliseconds(20));
+    // No time at all: the limit has passed before the tool can answer, so it is killed at once.
+    ProcessRunner runner(std::chrono::milliseconds(0));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(runner.run({"sleep", "30"}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

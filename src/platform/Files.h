@@ -66,9 +66,6 @@ class Files {
     virtual std::optional<FileStamp> replace(const std::filesystem::path& file,
                                              std::string_view content) = 0;
 
-    // Whether the file exists as a regular file that can be opened for reading.
-    virtual bool isReadableFile(const std::filesystem::path& file) = 0;
-
     // The file a path finally names (absolute, links followed): where a replacement lands, and
     // one name for every spelling of the same file.
     virtual std::filesystem::path resolve(const std::filesystem::path& file) = 0;

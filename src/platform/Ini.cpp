@@ -221,7 +221,12 @@ bool IniFiles::set(const std::filesystem::path& file, std::span<const IniWrite> 
 }
 
 bool IniFiles::exists(const std::filesystem::path& file) {
-    return impl_->files.isReadableFile(file);
+    // Read and parsed as get() reads it, so the two agree and the reads that follow hit the cache.
+    try {
+        return impl_->load(file) != nullptr;
+    } catch (const std::bad_alloc&) {
+        return false;  // too large for the memory left: reads like a file that cannot be read
+    }
 }
 
 std::size_t IniFiles::filesBeingWritten() const {

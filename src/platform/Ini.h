@@ -61,8 +61,9 @@ class IniFiles {
     // are none), the file is not rewritten.
     bool set(const std::filesystem::path& file, std::span<const IniWrite> writes);
 
-    // Whether the file exists as a regular file that can be read. A file that cannot be read
-    // reads as missing everywhere.
+    // Whether the file exists as a regular file that can be read (into memory). A file that
+    // cannot be read reads as missing everywhere. The file is read and cached as get() reads
+    // it, so the gets that follow cost no second read.
     bool exists(const std::filesystem::path& file);
 
     // Files with a write under way right now (their write locks), for tests and diagnostics.

@@ -89,7 +89,6 @@ struct PendingValue {
         value = v;
         assigned = true;
     }
-    std::size_t size() const { return lead.size() + value.size(); }
     void appendTo(std::string& out) const { out.append(lead).append(value); }
 };
 
@@ -255,27 +254,20 @@ std::string IniText::body(std::span<const IniWrite> writes) const {
     };
     std::vector<Edit> edits;
     edits.reserve(replaced.size() + addedToExisting.size());
-    std::size_t extra = 0;
     for (const auto& [entry, value] : replaced) {
         edits.push_back(Edit{entry->valueBegin, &value, entry->lineEnd, nullptr, false});
-        extra += value.size();
     }
     for (const auto& [index, added] : addedToExisting) {
         const Section& s = sections_[index];
         edits.push_back(
             Edit{s.insertAt, nullptr, s.insertAt, &added, s.insertAfterUnterminatedLine});
-        for (const NewKey& k : added.keys) extra += k.name.size() + k.value.size() + 4;
-    }
-    for (const NewSection& s : newSections) {
-        extra += s.name.size() + 6;
-        for (const NewKey& k : s.added.keys) extra += k.name.size() + k.value.size() + 4;
     }
     std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
         return a.at != b.at ? a.at < b.at : (a.replacement != nullptr) > (b.replacement != nullptr);
     });
 
     std::string out;
-    out.reserve(t.size() + extra);
+    out.reserve(t.size());
     const auto appendKeys = [&](const AddedKeys& added, std::string_view eol) {
         for (const NewKey& k : added.keys) {
             out.append(k.name).append("=");

@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +8,7 @@
 
 #include "platform/linux/CommandRunner.h"
 #include "platform/linux/DesktopChooser.h"
+#include "platform/linux/DesktopSpeed.h"
 #include "platform/linux/GnomeDesktopSettings.h"
 #include "platform/linux/KdeDesktopSettings.h"
 #include "platform/linux/X11DesktopSettings.h"
@@ -20,52 +16,20 @@
 namespace kor {
 namespace {
 
-namespace fs = std::filesystem;
-
-TEST(GnomeDesktopSettings, SpeedScaleRoundTrips) {
+TEST(DesktopSpeed, SpeedScaleRoundTrips) {
     const struct {
         int speed;
         double desktop;
     } cases[] = {{1, -0.9}, {10, 0.0}, {18, 0.8}, {20, 1.0}};
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(GnomeDesktopSettings::toDesktopSpeed(c.speed), c.desktop) << c.speed;
-        EXPECT_EQ(GnomeDesktopSettings::fromDesktopSpeed(c.desktop), c.speed) << c.speed;
+        EXPECT_DOUBLE_EQ(toDesktopSpeed(c.speed), c.desktop) << c.speed;
+        EXPECT_EQ(fromDesktopSpeed(c.desktop), c.speed) << c.speed;
     }
-    EXPECT_EQ(GnomeDesktopSettings::fromDesktopSpeed(-5.0), 1);
-    EXPECT_DOUBLE_EQ(GnomeDesktopSettings::toDesktopSpeed(99), 1.0);
+    EXPECT_EQ(fromDesktopSpeed(-5.0), 1);
+    EXPECT_DOUBLE_EQ(toDesktopSpeed(99), 1.0);
 }
 
-// A stand-in gsettings that keeps its value in a file.
-TEST(GnomeDesktopSettings, ReadsAndWritesThroughTheTool) {
-    const fs::path dir = fs::temp_directory_path() / ("kor_gs_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path store = dir / "value";
-    std::ofstream(store) << "0.3\n";
-    const fs::path tool = dir / "fake-gsettings";
-    std::ofstream(tool) << "#!/bin/sh\n"
-                        << "if [ \"$1\" = get ]; then cat '" << store.string() << "'; exit 0; fi\n"
-                        << "if [ \"$1\" = set ]; then echo \"$4\" > '" << store.string()
-                        << "'; exit 0; fi\nexit 1\n";
-    fs::permissions(tool, fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
-
-    GnomeDesktopSettings desktop("fake-gsettings");
-    EXPECT_EQ(desktop.pointerSpeed(), 13);
-    desktop.setPointerSpeed(18, true, true);
-    std::string written;
-    std::getline(std::ifstream(store), written);
-    EXPECT_EQ(written, "0.80");
-    EXPECT_FALSE(desktop.wheelScrollLines());
-
-    GnomeDesktopSettings missing("no-such-gsettings");
-    EXPECT_FALSE(missing.pointerSpeed());
-
-    ::setenv("PATH", oldPath.c_str(), 1);
-    fs::remove_all(dir);
-}
-
-// ---- command runner, KDE Plasma, plain X11, and the choice between them ----------------------
+// ---- command runner, GNOME, KDE Plasma, plain X11, and the choice between them ---------------
 
 using Argv = std::vector<std::string>;
 
@@ -82,6 +46,39 @@ class FakeRunner : public CommandRunner {
     std::vector<Argv> calls;
     std::set<std::string> tools;
 };
+
+// gsettings over a fake store of the GNOME mouse speed, as the tool prints and takes it.
+class FakeGsettings final : public FakeRunner {
+  public:
+    FakeGsettings() { tools = {"gsettings"}; }
+    std::optional<CommandResult> answer(const Argv& a) override {
+        const Argv key = {"org.gnome.desktop.peripherals.mouse", "speed"};
+        if (a.size() == 4 && a[0] == "gsettings" && a[1] == "get" &&
+            Argv(a.begin() + 2, a.end()) == key) {
+            return CommandResult{0, speed + "\n"};
+        }
+        if (a.size() == 5 && a[0] == "gsettings" && a[1] == "set" &&
+            Argv(a.begin() + 2, a.end() - 1) == key) {
+            speed = a[4];
+            return CommandResult{0, ""};
+        }
+        return CommandResult{1, ""};
+    }
+    std::string speed;
+};
+
+TEST(GnomeDesktopSettings, ReadsAndWritesThroughTheTool) {
+    FakeGsettings gsettings;
+    gsettings.speed = "0.3";
+    GnomeDesktopSettings desktop(gsettings);
+    EXPECT_EQ(desktop.pointerSpeed(), 13);
+    desktop.setPointerSpeed(18, true, true);
+    EXPECT_EQ(gsettings.speed, "0.80");
+    EXPECT_FALSE(desktop.wheelScrollLines());
+
+    FakeRunner missing;
+    EXPECT_FALSE(GnomeDesktopSettings(missing).pointerSpeed());
+}
 
 // KDE's configuration tools over fake configuration files (file -> group -> key -> value), and
 // KWin's input devices on the session bus.
@@ -312,7 +309,9 @@ TEST(DesktopChooser, TheSessionAndItsToolsDecide) {
         FakeRunner runner;
         runner.tools = c.tools;
         EXPECT_EQ(chooseDesktopKind(c.session, runner), c.kind) << c.what;
-        const auto settings = makeDesktopSettings(c.kind, c.session, runner);
+        const DesktopChoice choice = chooseDesktop(c.session, runner);
+        EXPECT_EQ(choice.kind, c.kind) << c.what;
+        const auto settings = makeDesktopSettings(choice, c.session, runner);
         if (c.kind == DesktopKind::None) {
             EXPECT_FALSE(settings->pointerSpeed()) << c.what;
         }
@@ -321,8 +320,15 @@ TEST(DesktopChooser, TheSessionAndItsToolsDecide) {
     FakeKde kde5(5);
     kde5.tools.insert({"kreadconfig6", "kwriteconfig6"});
     DesktopSession plasma5{"KDE", "x11", ":0", "", "5"};
-    makeDesktopSettings(DesktopKind::Kde, plasma5, kde5)->pointerSpeed();
+    const DesktopChoice choice = chooseDesktop(plasma5, kde5);
+    EXPECT_EQ(choice.kdeVersion, 5);
+    makeDesktopSettings(choice, plasma5, kde5)->pointerSpeed();
     EXPECT_EQ(kde5.calls.back()[0], "kreadconfig5");
+    // The adapter takes the version chosen, without looking for the tools again.
+    FakeKde kde6(6);
+    kde6.tools.clear();
+    makeDesktopSettings({DesktopKind::Kde, 6}, plasma5, kde6)->pointerSpeed();
+    EXPECT_EQ(kde6.calls.back()[0], "kreadconfig6");
 }
 
 TEST(ProcessRunner, CollectsTheOutputAndStatusWithoutAShell) {
@@ -341,7 +347,8 @@ TEST(ProcessRunner, CollectsTheOutputAndStatusWithoutAShell) {
 }
 
 TEST(ProcessRunner, AToolThatHangsIsEndedAtTheLimit) {
-    ProcessRunner runner(std::chrono::milliseconds(20));
+    // No time at all: the limit has passed before the tool can answer, so it is killed at once.
+    ProcessRunner runner(std::chrono::milliseconds(0));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(runner.run({"sleep", "30"}));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));

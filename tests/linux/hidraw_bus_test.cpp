@@ -90,10 +90,7 @@ struct FakeCalls {
 class HidrawBusTest : public ::testing::Test {
   protected:
     std::unique_ptr<HidrawBus> makeBus(std::unique_ptr<HidrawEventSource> events = nullptr) {
-        HidrawBusOptions options;
-        options.sysfsRoot = tree.sysfs();
-        options.devRoot = tree.dev();
-        options.useUdev = false;
+        HidrawBusOptions options = test::fakeBusOptions(tree);
         options.events = std::move(events);
         options.calls = calls.calls();
         return std::make_unique<HidrawBus>(std::move(options));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/PosixFiles.h"
+#include "platform/linux/PosixIo.h"
 #include "support/TempFolder.h"
 
 namespace kor {
@@ -91,6 +93,21 @@ TEST(PosixFiles, FilesThatDoNotTellTheirSizeAreReadToTheEnd) {
     ASSERT_EQ(status.status, ReadStatus::Ok);
     EXPECT_NE(status.bytes.find("\nPid:"), std::string::npos);
     EXPECT_NE(status.bytes.find("\nVmPeak:"), std::string::npos);  // near the end
+}
+
+TEST(PosixIo, TemporariesAreHiddenBesideTheirTargetDistinctAndWithinNameMax) {
+    const fs::path longest = fs::path("/some/folder") / std::string(NAME_MAX, 'n');
+    const fs::path shortName = "/some/folder/config.ini";
+    const fs::path names[] = {posix::temporaryBeside(longest, 0),
+                              posix::temporaryBeside(longest, 1),
+                              posix::temporaryBeside(shortName, 0)};
+    for (const fs::path& tmp : names) {
+        EXPECT_EQ(tmp.parent_path(), "/some/folder") << tmp;
+        EXPECT_EQ(tmp.filename().string().front(), '.') << tmp;
+        EXPECT_LE(tmp.filename().string().size(), std::size_t{NAME_MAX}) << tmp;
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[0].filename(), names[2].filename());
 }
 
 }  // namespace

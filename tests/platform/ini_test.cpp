@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
@@ -818,7 +819,6 @@ class LockWatchingFiles final : public Files {
         if (engine) locksDuringReplace.push_back(engine->filesBeingWritten());
         return real.replace(f, content);
     }
-    bool isReadableFile(const fs::path& f) override { return real.isReadableFile(f); }
     fs::path resolve(const fs::path& f) override { return real.resolve(f); }
 
     PosixFiles real;
@@ -838,6 +838,53 @@ TEST_F(IniTest, AWriteLockLivesOnlyWhileItsFileIsWritten) {
     EXPECT_FALSE(engine.set(dir_ / "nofolder" / "x.ini", "A", "K", "1"));
     EXPECT_EQ(engine.filesBeingWritten(), 0u);
     EXPECT_EQ(files.locksDuringReplace, std::vector<std::size_t>(21, 1));
+}
+
+// Files, passed through, that counts the reads and can run out of memory while reading.
+class ReadCountingFiles final : public Files {
+  public:
+    FileInfo stat(const fs::path& f) override { return real.stat(f); }
+    FileContent read(const fs::path& f) override {
+        ++reads;
+        if (outOfMemory) throw std::bad_alloc();
+        return real.read(f);
+    }
+    bool canWrite(const fs::path& f) override { return real.canWrite(f); }
+    std::optional<FileStamp> replace(const fs::path& f, std::string_view content) override {
+        return real.replace(f, content);
+    }
+    fs::path resolve(const fs::path& f) override { return real.resolve(f); }
+
+    PosixFiles real;
+    int reads = 0;
+    bool outOfMemory = false;
+};
+
+TEST_F(IniTest, AFileFoundToExistIsNotReadAgainForItsKeys) {
+    const fs::path file = dir_ / "a.ini";
+    writeBytes(file, "[A]\nK=1\nL=2\n");
+    // Old enough that its stamp alone proves the cached content.
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    ReadCountingFiles files;
+    IniFiles engine(files);
+    EXPECT_TRUE(engine.exists(file));
+    EXPECT_EQ(files.reads, 1);
+    EXPECT_EQ(engine.get(file, "A", "K", "", 10), "1");
+    EXPECT_EQ(engine.get(file, "A", "L", "", 10), "2");
+    EXPECT_EQ(files.reads, 1);
+}
+
+TEST_F(IniTest, AFileTooLargeForTheMemoryLeftIsMissingForExistsAndGetAlike) {
+    const fs::path file = dir_ / "a.ini";
+    writeBytes(file, "[A]\nK=1\n");
+    ReadCountingFiles files;
+    files.outOfMemory = true;
+    IniFiles engine(files);
+    EXPECT_FALSE(engine.exists(file));
+    EXPECT_EQ(engine.get(file, "A", "K", "def", 10), "def");
+    files.outOfMemory = false;
+    EXPECT_TRUE(engine.exists(file));
+    EXPECT_EQ(engine.get(file, "A", "K", "def", 10), "1");
 }
 
 TEST(ToInt, FollowsTheCLibraryRuleAndSaturates) {

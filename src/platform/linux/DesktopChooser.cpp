@@ -69,15 +69,23 @@ DesktopSession desktopSessionOfProcess() {
             env("WAYLAND_DISPLAY"), env("KDE_SESSION_VERSION")};
 }
 
-DesktopKind chooseDesktopKind(const DesktopSession& session, CommandRunner& runner) {
+DesktopChoice chooseDesktop(const DesktopSession& session, CommandRunner& runner) {
     const auto desktops = desktopNames(session.currentDesktop);
-    if (names(desktops, {"KDE"}) && kdeVersion(session, runner) != 0) return DesktopKind::Kde;
+    if (names(desktops, {"KDE"})) {
+        if (const int version = kdeVersion(session, runner); version != 0) {
+            return {DesktopKind::Kde, version};
+        }
+    }
     if (names(desktops, {"GNOME", "UNITY", "BUDGIE", "PANTHEON"}) &&
         runner.available("gsettings")) {
-        return DesktopKind::Gnome;
+        return {DesktopKind::Gnome};
     }
-    if (session.x11() && runner.available("xinput")) return DesktopKind::X11;
-    return DesktopKind::None;
+    if (session.x11() && runner.available("xinput")) return {DesktopKind::X11};
+    return {DesktopKind::None};
+}
+
+DesktopKind chooseDesktopKind(const DesktopSession& session, CommandRunner& runner) {
+    return chooseDesktop(session, runner).kind;
 }
 
 std::string describe(DesktopKind kind) {
@@ -95,14 +103,14 @@ std::string describe(DesktopKind kind) {
     return "none: pointer speed and wheel lines are left alone";
 }
 
-std::unique_ptr<DesktopSettings> makeDesktopSettings(DesktopKind kind,
+std::unique_ptr<DesktopSettings> makeDesktopSettings(const DesktopChoice& choice,
                                                      const DesktopSession& session,
                                                      CommandRunner& runner) {
-    switch (kind) {
+    switch (choice.kind) {
         case DesktopKind::Gnome:
             return std::make_unique<GnomeDesktopSettings>(runner);
         case DesktopKind::Kde:
-            return std::make_unique<KdeDesktopSettings>(runner, kdeVersion(session, runner),
+            return std::make_unique<KdeDesktopSettings>(runner, choice.kdeVersion,
                                                         session.wayland());
         case DesktopKind::X11:
             return std::make_unique<X11DesktopSettings>(runner);
@@ -116,8 +124,9 @@ SessionDesktopSettings desktopSettingsOfSession() {
     SessionDesktopSettings result;
     result.runner = std::make_unique<ProcessRunner>();
     const DesktopSession session = desktopSessionOfProcess();
-    result.kind = chooseDesktopKind(session, *result.runner);
-    result.settings = makeDesktopSettings(result.kind, session, *result.runner);
+    const DesktopChoice choice = chooseDesktop(session, *result.runner);
+    result.kind = choice.kind;
+    result.settings = makeDesktopSettings(choice, session, *result.runner);
     return result;
 }
 

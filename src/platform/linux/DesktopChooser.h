@@ -30,8 +30,16 @@ enum class DesktopKind {
     None,   // no way: both settings are left alone
 };
 
+// The desktop chosen, with what its adapter needs to know of the tools found.
+struct DesktopChoice {
+    DesktopKind kind = DesktopKind::None;
+    int kdeVersion = 0;  // for Kde: the version of the KDE tools to use, 5 or 6
+};
+
 // Chosen from the session and the tools present: a desktop with settings of its own first,
 // then plain X11 where xinput is there, else none.
+DesktopChoice chooseDesktop(const DesktopSession& session, CommandRunner& runner);
+// Only the kind of chooseDesktop's choice.
 DesktopKind chooseDesktopKind(const DesktopSession& session, CommandRunner& runner);
 // One line for people: "GNOME (gsettings)", ...
 std::string describe(DesktopKind kind);
@@ -45,7 +53,8 @@ class NoDesktopSettings final : public DesktopSettings {
     void setWheelScrollLines(int, bool, bool) override {}
 };
 
-std::unique_ptr<DesktopSettings> makeDesktopSettings(DesktopKind kind,
+// The adapter of a choice; it asks the runner nothing more to be made.
+std::unique_ptr<DesktopSettings> makeDesktopSettings(const DesktopChoice& choice,
                                                      const DesktopSession& session,
                                                      CommandRunner& runner);
 

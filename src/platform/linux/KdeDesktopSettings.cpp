@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/linux/GnomeDesktopSettings.h"
+#include "platform/linux/DesktopSpeed.h"
 
 namespace kor {
 
@@ -15,6 +15,8 @@ constexpr std::size_t MAX_KWIN_DEVICES = 32;
 constexpr const char* KWIN = "org.kde.KWin";
 constexpr const char* KWIN_DEVICES = "/org/kde/KWin/InputDevice";
 constexpr const char* KWIN_DEVICE = "org.kde.KWin.InputDevice";
+// Runs Plasma's settings modules; "kcminit kcm_mouse" applies the mouse settings on X11.
+constexpr const char* KCMINIT = "kcminit";
 
 // The words of a busctl answer: `as 2 "event3" "event5"` gives as, 2, event3, event5.
 std::vector<std::string> busctlWords(const std::string& text) {
@@ -52,7 +54,6 @@ KdeDesktopSettings::KdeDesktopSettings(CommandRunner& runner, int version, bool 
     : runner_(runner),
       read_("kreadconfig" + std::to_string(version)),
       write_("kwriteconfig" + std::to_string(version)),
-      kcminit_("kcminit"),
       wayland_(wayland) {}
 
 std::optional<std::string> KdeDesktopSettings::readKey(const char* file, const char* group,
@@ -75,7 +76,7 @@ bool KdeDesktopSettings::writeKey(const char* file, const char* group, const cha
 std::optional<int> KdeDesktopSettings::pointerSpeed() {
     const auto text = readKey("kcminputrc", "Mouse", "PointerAcceleration");
     if (!text) return std::nullopt;
-    if (text->empty()) return fromDesktopSpeed(0.0);
+    // A missing key reads as empty, which is no number either.
     const auto value = parseDesktopNumber(*text);
     if (!value) return fromDesktopSpeed(0.0);
     return fromDesktopSpeed(*value);
@@ -86,7 +87,7 @@ void KdeDesktopSettings::setPointerSpeed(int speed, bool, bool) {
     if (!writeKey("kcminputrc", "Mouse", "PointerAcceleration", value)) return;
     if (!wayland_) {
         // Plasma's mouse module applies its settings to the X server's devices.
-        runner_.run({kcminit_, "kcm_mouse"});
+        runner_.run({KCMINIT, "kcm_mouse"});
         return;
     }
     // On Wayland KWin owns the devices; it keeps what is set there in its own configuration.
@@ -122,7 +123,7 @@ std::optional<int> KdeDesktopSettings::wheelScrollLines() {
     if (!text) return std::nullopt;
     int lines = 0;
     const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), lines);
-    if (text->empty() || ec != std::errc{} || end != text->data() + text->size() || lines < 1) {
+    if (ec != std::errc{} || end != text->data() + text->size() || lines < 1) {
         return DEFAULT_WHEEL_LINES;
     }
     return lines;

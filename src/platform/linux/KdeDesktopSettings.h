@@ -25,9 +25,6 @@ class KdeDesktopSettings final : public DesktopSettings {
     std::optional<int> wheelScrollLines() override;
     void setWheelScrollLines(int lines, bool updateProfile, bool broadcast) override;
 
-    const std::string& readTool() const { return read_; }
-    const std::string& writeTool() const { return write_; }
-
   private:
     std::optional<std::string> readKey(const char* file, const char* group, const char* key);
     bool writeKey(const char* file, const char* group, const char* key, const std::string& value);
@@ -37,7 +34,6 @@ class KdeDesktopSettings final : public DesktopSettings {
     CommandRunner& runner_;
     std::string read_;
     std::string write_;
-    std::string kcminit_;
     bool wayland_;
 };
 

@@ -130,15 +130,7 @@ std::optional<FileStamp> PosixFiles::replace(const std::filesystem::path& target
     const bool existed = ::stat(target.c_str(), &old) == 0;
     if (existed ? !writableFile(target, old) : !isMissing(errno)) return std::nullopt;
 
-    // The temporary's name stays within NAME_MAX however long the file's own name is.
-    std::string tmpName = ".";
-    tmpName.append(target.filename().string().substr(0, 200))
-        .append(".tmp")
-        .append(std::to_string(::getpid()))
-        .append("_")
-        .append(std::to_string(tempCounter_.fetch_add(1)));
-    std::filesystem::path tmp = target;
-    tmp.replace_filename(tmpName);
+    const std::filesystem::path tmp = posix::temporaryBeside(target, tempCounter_.fetch_add(1));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return std::nullopt;
     if (existed) {

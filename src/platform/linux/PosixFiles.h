@@ -19,8 +19,11 @@ class PosixFiles final : public Files {
     bool canWrite(const std::filesystem::path& file) override;
     std::optional<FileStamp> replace(const std::filesystem::path& file,
                                      std::string_view content) override;
-    bool isReadableFile(const std::filesystem::path& file) override;
     std::filesystem::path resolve(const std::filesystem::path& file) override;
+
+    // Whether the file exists as a regular file that can be opened and read, without reading
+    // it whole (korctl and the build tools check their inputs with it).
+    bool isReadableFile(const std::filesystem::path& file);
 
   private:
     std::atomic<unsigned> tempCounter_{0};

@@ -85,10 +85,7 @@ CopyResult PosixFolderFiles::copyIfAbsent(const std::filesystem::path& from,
     ::close(in);
     if (!read) return CopyResult::Failed;
 
-    std::filesystem::path tmp = to;
-    tmp.replace_filename("." + to.filename().string().substr(0, 200) + ".tmp" +
-                         std::to_string(::getpid()) + "_" +
-                         std::to_string(tempCounter_.fetch_add(1)));
+    const std::filesystem::path tmp = posix::temporaryBeside(to, tempCounter_.fetch_add(1));
     const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (out < 0) return CopyResult::Failed;
     const bool written = posix::writeAll(out, bytes) && ::fsync(out) == 0;

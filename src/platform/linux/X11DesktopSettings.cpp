@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/linux/GnomeDesktopSettings.h"
+#include "platform/linux/DesktopSpeed.h"
 
 namespace kor {
 

@@ -210,7 +210,7 @@ int doctorCommand(Context& ctx) {
          {PACKAGE_UDEV_RULE, "/lib/udev/rules.d/70-kor-gmouse.rules", LOCAL_UDEV_RULE}) {
         if (std::filesystem::exists(rule, ec)) facts.installedRules.emplace_back(rule);
     }
-    facts.desktop = chooseDesktopKind(facts.session, runner);
+    facts.desktop = chooseDesktop(facts.session, runner).kind;
     facts.tray = probeTray(facts.session.x11());
     const auto& dataFolder = facts.data.folders.data;
     facts.dataExists = std::filesystem::is_directory(dataFolder, ec);

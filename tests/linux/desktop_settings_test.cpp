@@ -308,7 +308,7 @@ TEST(DesktopChooser, TheSessionAndItsToolsDecide) {
     for (const auto& c : cases) {
         FakeRunner runner;
         runner.tools = c.tools;
-        EXPECT_EQ(chooseDesktopKind(c.session, runner), c.kind) << c.what;
+        EXPECT_EQ(chooseDesktop(c.session, runner).kind, c.kind) << c.what;
         const DesktopChoice choice = chooseDesktop(c.session, runner);
         EXPECT_EQ(choice.kind, c.kind) << c.what;
         const auto settings = makeDesktopSettings(choice, c.session, runner);

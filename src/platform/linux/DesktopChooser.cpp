@@ -84,10 +84,6 @@ DesktopChoice chooseDesktop(const DesktopSession& session, CommandRunner& runner
     return {DesktopKind::None};
 }
 
-DesktopKind chooseDesktopKind(const DesktopSession& session, CommandRunner& runner) {
-    return chooseDesktop(session, runner).kind;
-}
-
 std::string describe(DesktopKind kind) {
     switch (kind) {
         case DesktopKind::Gnome:

@@ -39,8 +39,6 @@ struct DesktopChoice {
 // Chosen from the session and the tools present: a desktop with settings of its own first,
 // then plain X11 where xinput is there, else none.
 DesktopChoice chooseDesktop(const DesktopSession& session, CommandRunner& runner);
-// Only the kind of chooseDesktop's choice.
-DesktopKind chooseDesktopKind(const DesktopSession& session, CommandRunner& runner);
 // One line for people: "GNOME (gsettings)", ...
 std::string describe(DesktopKind kind);
 

@@ -518,21 +518,14 @@ TEST_F(MacroRoad, RecordedMacroPlaysOnTheMouseWithItsDelays) {
     CMenuDlg* popup = window().functionPopup();
     ASSERT_NE(popup, nullptr);
     const int rowHeight = popup->logic().metrics().rowHeight;
-    const auto send = [](QWidget* to, QEvent::Type type, QPoint at) {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), QPointF(to->mapToGlobal(at)), button,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(to, &event);
-    };
-    send(popup, QEvent::MouseMove,
-         {popup->width() / 2, (POPUP_USER_MACRO_ROW - 1) * rowHeight + 2});
+    sendMouse(popup, QEvent::MouseMove,
+              {popup->width() / 2, (POPUP_USER_MACRO_ROW - 1) * rowHeight + 2});
     CSubMenuDlg* group = popup->subPopup();
     ASSERT_NE(group, nullptr);
     const QPoint beta(group->width() / 2, group->logic().metrics().rowHeight * 3 / 2);
-    send(group, QEvent::MouseMove, beta);
-    send(group, QEvent::MouseButtonPress, beta);
-    send(group, QEvent::MouseButtonRelease, beta);
+    sendMouse(group, QEvent::MouseMove, beta);
+    sendMouse(group, QEvent::MouseButtonPress, beta);
+    sendMouse(group, QEvent::MouseButtonRelease, beta);
     ASSERT_EQ(program.state().model.settings.K[BUTTON], FIRST_USER_MACRO_CODE + 1);
     clickMain(mainitem::APPLY);
     bus.q5().clearLogs();

@@ -285,20 +285,13 @@ TEST_F(ProgramWindow, ButtonRowOpensThePopupWhoseChoiceTheRowShows) {
     EXPECT_EQ(popup->pos(),
               QPoint(below.x(), std::min(below.y(), screen.bottom() + 1 - popup->height())));
     const int rowHeight = popup->logic().metrics().rowHeight;
-    const auto sendTo = [](QWidget* w, QEvent::Type type, QPoint at) {
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(at), QPointF(w->mapToGlobal(at)), button,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(w, &event);
-    };
-    sendTo(popup, QEvent::MouseMove, {popup->width() / 2, 6 * rowHeight + rowHeight / 2});
+    sendMouse(popup, QEvent::MouseMove, {popup->width() / 2, 6 * rowHeight + rowHeight / 2});
     CSubMenuDlg* group = popup->subPopup();
     ASSERT_NE(group, nullptr);  // row 7: six more device functions
     const QPoint entry2(group->width() / 2, group->logic().metrics().rowHeight * 3 / 2);
-    sendTo(group, QEvent::MouseMove, entry2);
-    sendTo(group, QEvent::MouseButtonPress, entry2);
-    sendTo(group, QEvent::MouseButtonRelease, entry2);
+    sendMouse(group, QEvent::MouseMove, entry2);
+    sendMouse(group, QEvent::MouseButtonPress, entry2);
+    sendMouse(group, QEvent::MouseButtonRelease, entry2);
     EXPECT_EQ(settings().K[1], 12);
     EXPECT_EQ(window().functionPopup(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -311,9 +304,9 @@ TEST_F(ProgramWindow, ButtonRowOpensThePopupWhoseChoiceTheRowShows) {
     popup = window().functionPopup();
     ASSERT_FALSE(popup.isNull());
     const QPoint row2(popup->width() / 2, rowHeight + rowHeight / 2);
-    sendTo(popup, QEvent::MouseMove, row2);
-    sendTo(popup, QEvent::MouseButtonPress, row2);
-    sendTo(popup, QEvent::MouseButtonRelease, row2);
+    sendMouse(popup, QEvent::MouseMove, row2);
+    sendMouse(popup, QEvent::MouseButtonPress, row2);
+    sendMouse(popup, QEvent::MouseButtonRelease, row2);
     EXPECT_EQ(settings().K[0], 2);
     EXPECT_EQ(settings().K[1], 1);
 
